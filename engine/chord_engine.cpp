@@ -1,0 +1,102 @@
+#include "chord_engine.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kEndOfList = -1;
+
+// Interval lists by chord type; types without a list sound the root alone.
+constexpr std::array<std::array<int32_t, kNumVoices>, 5> kChordIntervals{{
+    {4, 7, kEndOfList},
+    {3, 7, kEndOfList},
+    {kEndOfList},
+    {4, 7, 10, kEndOfList},
+    {4, 7, 10, 12, kEndOfList},
+}};
+
+// The single-precision value nearest the twelfth root of two.
+constexpr float kSemitoneRatio = 1.0594631F;
+
+}  // namespace
+
+CChordEngine::CChordEngine() {
+    for (int32_t i = 0; i < kNumVoices; ++i) {
+        intervals[i] = kChordIntervals[kChordDur][i];
+    }
+}
+
+void CChordEngine::setVoiceFrequency(int32_t voiceIndex, float hz) {
+    if (voiceIndex >= 0 && voiceIndex < kNumVoices) {
+        voices[voiceIndex].frequency = hz;
+    }
+}
+
+void CChordEngine::setVolume(float level) {
+    const auto numerator = static_cast<float>(std::log10(static_cast<double>(level)));
+    const auto denominator = static_cast<float>(std::log10(2.0));
+    gain = static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
+}
+
+int32_t CChordEngine::lastVoiceIndex() const {
+    switch (chordType.load()) {
+    case kChordDur:
+    case kChordMol:
+        return 2;
+    case kChordDur7:
+        return 3;
+    case kChordDur12:
+    case kChordMidiVoices:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void CChordEngine::updateIntervals() {
+    const int32_t type = chordType;
+    if (type < kChordDur || type > kChordDur12) {
+        intervals[0] = kEndOfList;
+        return;
+    }
+    // Elements behind the end of the list keep what they held.
+    for (int32_t i = 0; i < kNumVoices; ++i) {
+        intervals[i] = kChordIntervals[type][i];
+        if (kChordIntervals[type][i] == kEndOfList) {
+            break;
+        }
+    }
+}
+
+void CChordEngine::updateChordFrequencies() {
+    const double root = voices[0].frequency;
+    for (int32_t i = 1; i <= lastVoiceIndex() && i < kNumVoices; ++i) {
+        const int32_t semitones = intervals[i - 1];
+        if (semitones == kEndOfList) {
+            break;
+        }
+        const auto ratio = static_cast<float>(
+            std::pow(static_cast<double>(kSemitoneRatio),
+                     static_cast<double>(static_cast<float>(semitones))));
+        voices[i].frequency = static_cast<float>(static_cast<double>(ratio) * root);
+    }
+}
+
+int32_t selectedVoice(float selection) {
+    const double voice = std::trunc(static_cast<double>(selection) - 1.0);
+    return voice >= 0.0 && voice < kNumVoices ? static_cast<int32_t>(voice) : -1;
+}
+
+void CChordEngine::setHarmonic(int32_t harmonicParam, float percent, float selection) {
+    const int32_t h = (harmonicParam - 2) % kNumHarmonics;
+    if (h < 0) {
+        return;
+    }
+    if (selection == 0.0F) {
+        for (auto& voice : voices) {
+            voice.harmonics[h] = percent;
+        }
+    } else if (const int32_t v = selectedVoice(selection); v >= 0) {
+        voices[v].harmonics[h] = percent;
+    }
+}

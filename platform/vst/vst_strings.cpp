@@ -1,0 +1,82 @@
+#include "vst_strings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+char* vst_strncpy(char* dst, const char* src, int32_t maxLen) {
+    if (dst == nullptr || maxLen < 0) {
+        return dst;
+    }
+    int32_t n = 0;
+    if (src != nullptr) {
+        for (; n < maxLen && src[n] != '\0'; ++n) {
+            dst[n] = src[n];
+        }
+    }
+    dst[n] = '\0';
+    return dst;
+}
+
+char* vst_strncat(char* dst, const char* src, int32_t maxLen) {
+    if (dst == nullptr || src == nullptr || maxLen < 0) {
+        return dst;
+    }
+    const auto used = static_cast<int32_t>(std::strlen(dst));
+    if (used < maxLen) {
+        vst_strncpy(dst + used, src, maxLen - used);
+    }
+    return dst;
+}
+
+void float2string(float value, char* text, int32_t maxLen) {
+    if (text == nullptr) {
+        return;
+    }
+    constexpr int kWidth = 8;
+    if (!std::isfinite(value)) {
+        vst_strncpy(text, std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"), maxLen);
+        return;
+    }
+    // glibc and the MinGW runtime both print the exact binary value, so asking for
+    // more digits than we keep and cutting the string truncates instead of rounding.
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.20f", static_cast<double>(std::fabs(value)));
+    const char* point = std::strchr(digits, '.');
+    const int signWidth = value < 0 ? 1 : 0;
+    const int integerWidth = static_cast<int>(point - digits);
+    if (signWidth + integerWidth + 1 > kWidth) {
+        // Too large for fixed notation in eight characters.
+        std::snprintf(digits, sizeof digits, "%.1e", static_cast<double>(value));
+        vst_strncpy(text, digits, maxLen);
+        return;
+    }
+    char result[kWidth + 1];
+    int length = 0;
+    if (signWidth != 0) {
+        result[length++] = '-';
+    }
+    for (const char* c = digits; length < kWidth && *c != '\0'; ++c) {
+        result[length++] = *c;
+    }
+    result[length] = '\0';
+    vst_strncpy(text, result, maxLen);
+}
+
+void dB2string(float value, char* text, int32_t maxLen) {
+    if (value <= 0) {
+        vst_strncpy(text, "-oo", maxLen);
+        return;
+    }
+    float2string(static_cast<float>(20.0 * std::log10(static_cast<double>(value))), text, maxLen);
+}
+
+void Hz2string(float value, char* text, int32_t maxLen) { float2string(value, text, maxLen); }
+
+void ms2string(float value, char* text, int32_t maxLen) { float2string(value, text, maxLen); }
+
+void int2string(int32_t value, char* text, int32_t maxLen) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    vst_strncpy(text, digits, maxLen);
+}

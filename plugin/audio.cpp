@@ -1,0 +1,47 @@
+// The audio callback and the peak guard. Audio thread; allocates nothing.
+#include <algorithm>
+#include <cstring>
+
+#include "vst_template.h"
+
+namespace {
+
+constexpr float kPeakVolumeStep = 0.02F;
+
+}  // namespace
+
+void CVSTTemplate::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    if (outputs == nullptr || sampleFrames <= 0) {
+        return;
+    }
+    const double sampleRate = getSampleRate();
+    for (int32_t channel = 0; channel < kNumChannels; ++channel) {
+        float* out = outputs[channel];
+        if (out == nullptr) {
+            continue;
+        }
+        if (paramValue(kParamBypass) != 0.0F) {
+            const float* in = inputs != nullptr ? inputs[channel] : nullptr;
+            if (in != nullptr) {
+                // Hosts may process in place, so the buffers can be the same.
+                std::memmove(out, in, sizeof(float) * static_cast<size_t>(sampleFrames));
+            }
+            continue;
+        }
+        if (!notesSeen && paramValue(kParamMidi) != 0.0F) {
+            continue;  // MIDI mode before the first note: nothing to play
+        }
+        engine.render(sampleFrames, out, sampleRate, channel, paramValue(kParamMidi));
+        handlePeak();
+    }
+}
+
+void CVSTTemplate::handlePeak() {
+    if (!engine.peaked || paramValue(kParamPeaking) != 0.0F) {
+        return;
+    }
+    // Held at 0 so that repeated peaks stop at the lowest Volume.
+    const float lowered = std::max(paramValue(kParamVolume) - kPeakVolumeStep, 0.0F);
+    setParameterAutomated(kParamVolume, lowered);
+    engine.peaked = false;
+}

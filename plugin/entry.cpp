@@ -1,0 +1,5 @@
+#include "vst_template.h"
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
+    return new CVSTTemplate(audioMaster);
+}

@@ -5,6 +5,7 @@ CChordVoice::CChordVoice() {
         for (int c = 0; c < kNumChannels; ++c) {
             cosState[h][c] = kInitialCosState;
             sinState[h][c] = 0.0F;
+            lastEpsilon[h][c] = 0.0F;
         }
     }
 }

@@ -23,4 +23,6 @@ public:
     // Audio thread only: [harmonic][channel].
     float cosState[kNumHarmonics][kNumChannels];
     float sinState[kNumHarmonics][kNumChannels];
+    // The coefficient each oscillator last turned with; 0 before it first sounds.
+    float lastEpsilon[kNumHarmonics][kNumChannels];
 };

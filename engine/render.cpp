@@ -13,6 +13,7 @@ namespace {
 struct Partial {
     float* cosState;
     float* sinState;
+    float* lastEpsilon;
     double epsilon;
     double level;     // percent / 250
     double velocity;  // MIDI mode only
@@ -20,6 +21,25 @@ struct Partial {
 };
 
 constexpr double kLevelScale = 250.0;
+
+// The recursion holds c^2 + s^2 - eps*c*s constant, so after a retune the same
+// state stands for another amplitude; over many retunes that change compounds
+// until the oscillator overflows. Rescaling the state to the constant it had
+// keeps the amplitude; an unchanged coefficient leaves the state untouched.
+void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
+    if (oldEpsilon == newEpsilon) {
+        return;
+    }
+    const double cw = c;
+    const double sw = s;
+    const double before = cw * cw + sw * sw - oldEpsilon * cw * sw;
+    const double after = cw * cw + sw * sw - newEpsilon * cw * sw;
+    if (before > 0.0 && after > 0.0 && before != after && std::isfinite(before / after)) {
+        const double scale = std::sqrt(before / after);
+        c = static_cast<float>(cw * scale);
+        s = static_cast<float>(sw * scale);
+    }
+}
 
 }  // namespace
 
@@ -43,16 +63,18 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
             Partial& p = partials[count++];
             const double step = k * static_cast<double>(omega);
             // At or above half the sample rate a partial would alias, and its
-            // recursion would no longer stay bounded: it is left silent.
-            p.sounds = std::fabs(step) < std::numbers::pi;
-            p.epsilon = p.sounds ? static_cast<double>(static_cast<float>(2.0 * std::sin(step / 2.0)))
-                                 : 0.0;
+            // recursion would no longer stay bounded: it is left silent. So is one
+            // just below, whose coefficient rounds to 2, where the recursion grows.
+            const auto epsilon = static_cast<float>(2.0 * std::sin(step / 2.0));
+            p.sounds = std::fabs(step) < std::numbers::pi && std::fabs(epsilon) < 2.0F;
+            p.epsilon = p.sounds ? static_cast<double>(epsilon) : 0.0;
             const float percent = midiMode ? voices[0].harmonics[k - 1].load()
                                            : voice.harmonics[k - 1].load();
             p.level = static_cast<double>(percent) / kLevelScale;
             p.velocity = static_cast<double>(velocities[v].load());
             p.cosState = &voice.cosState[k - 1][channel];
             p.sinState = &voice.sinState[k - 1][channel];
+            p.lastEpsilon = &voice.lastEpsilon[k - 1][channel];
         }
     }
 
@@ -62,6 +84,10 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     for (int i = 0; i < count; ++i) {
         c[i] = *partials[i].cosState;
         s[i] = *partials[i].sinState;
+        if (partials[i].sounds) {
+            keepAmplitude(c[i], s[i], *partials[i].lastEpsilon, partials[i].epsilon);
+            *partials[i].lastEpsilon = static_cast<float>(partials[i].epsilon);
+        }
     }
 
     bool reachedFullScale = false;

@@ -2,6 +2,7 @@
 // guard, goes through setParameter and takes effect in applyParameter. Runs on
 // whichever thread made the change.
 #include <cmath>
+#include <limits>
 
 #include "aeff_editor.h"
 #include "vst_template.h"
@@ -10,6 +11,20 @@ namespace {
 
 // Changes smaller than this are taken as the same value.
 constexpr float kMinimumChange = 0.00001F;
+
+// Levels that no mix can overflow: 25 partials of at most level / 250 times
+// the swing of an oscillator whose coefficient is the float just below 2
+// (0.9 / sqrt(2^-23), about 2607) times the gain of the largest Volume
+// (log2 of the largest float, 128), with a margin of 16 for rounding.
+constexpr double kLargestSwing = 2607.0;
+constexpr double kLargestGain = 128.0;
+constexpr double kMaxHarmonicPercent =
+    std::numeric_limits<float>::max() * 250.0 / (25.0 * kLargestSwing * kLargestGain) / 16.0;
+
+// The top chord voice sounds an octave above Note; it must stay a finite frequency.
+constexpr double kMaxNoteHz = std::numeric_limits<float>::max() / 2.0;
+
+bool isHarmonic(int32_t index) { return index >= kParamHarm1 && index <= kParamHarm5; }
 
 }  // namespace
 
@@ -22,7 +37,13 @@ bool CVSTTemplate::acceptsValue(int32_t index, float x) const {
         return false;
     }
     // The gain is log2(Volume + 1): a level that is not above 0 has none.
-    return index != kParamVolume || plain + 1.0F > 0.0F;
+    if (index == kParamVolume) {
+        return plain + 1.0F > 0.0F;
+    }
+    if (isHarmonic(index)) {
+        return std::fabs(static_cast<double>(plain)) <= kMaxHarmonicPercent;
+    }
+    return index != kParamNote || std::fabs(static_cast<double>(plain)) <= kMaxNoteHz;
 }
 
 void CVSTTemplate::setParameter(int32_t index, float x) {

@@ -1,0 +1,108 @@
+// The audio thread's calls must never allocate or lock: a long MIDI-driven
+// render, with the peak guard acting and MIDI-off retuning, counted by the
+// hooks that replace malloc and the pthread locks in this binary.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "audio_thread_hooks.h"
+#include "quiet_host.h"
+
+namespace {
+
+constexpr int kMaxBlock = 4096;
+
+class RealtimeSafety : public testing::Test {
+protected:
+    void SetUp() override {
+        effect = QuietHost::makeEffect();
+        record = effect->getAeffect();
+        for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
+            effect->setParameter(h, 1.0F);
+        }
+        effect->setParameter(kParamVolume, 1.0F);
+        effect->setParameter(kParamChords, 4.0F);
+        resetAudioThreadCounts();
+    }
+
+    // Events then one block, the way a host's audio callback runs, counted.
+    void audioCycle(int32_t frames, std::minstd_rand& random) {
+        midi.clear();
+        for (int i = 0; i < 4; ++i) {
+            const auto note = static_cast<uint8_t>(24 + random() % 96);
+            midi.add(random() % 3 == 0 ? 0x80 : 0x90, note, static_cast<uint8_t>(random() % 128));
+        }
+        midi.add(0xB0, 64, 0);  // controllers come along and are ignored
+        beginAudioStretch();
+        record->dispatcher(record, effProcessEvents, 0, 0, midi.events(), 0.0F);
+        record->processReplacing(record, inputs, outputs, frames);
+        endAudioStretch();
+    }
+
+    void play(int cycles, uint32_t seed) {
+        std::minstd_rand random(seed);
+        for (int i = 0; i < cycles; ++i) {
+            const auto frames = static_cast<int32_t>(i % 7 == 0 ? 1 + random() % kMaxBlock : 64);
+            audioCycle(frames, random);
+        }
+    }
+
+    std::unique_ptr<CVSTTemplate> effect;
+    AEffect* record = nullptr;
+    MidiBlock<8> midi;
+    std::vector<float> left = std::vector<float>(kMaxBlock), right = std::vector<float>(kMaxBlock);
+    std::vector<float> inLeft = std::vector<float>(kMaxBlock), inRight = std::vector<float>(kMaxBlock);
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    float* outputs[2] = {left.data(), right.data()};
+};
+
+TEST_F(RealtimeSafety, TheHooksSeeAllocationsAndLocks) {
+    // Without this the zeros below would prove nothing.
+    std::mutex mutex;
+    beginAudioStretch();
+    auto* allocated = new std::vector<int>(100);
+    delete allocated;
+    { const std::lock_guard<std::mutex> hold(mutex); }
+    endAudioStretch();
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_GE(counts.heapCalls, 2);
+    EXPECT_GE(counts.lockCalls, 1);
+}
+
+TEST_F(RealtimeSafety, MidiVoicesWithThePeakGuardActing) {
+    effect->setParameter(kParamMidi, 1.0F);
+    const int64_t automationsBefore = QuietHost::automations.load();
+    play(20000, 3);
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+    EXPECT_GT(QuietHost::automations.load(), automationsBefore) << "the guard never lowered Volume";
+    EXPECT_TRUE(effect->hasSeenNotes());
+}
+
+TEST_F(RealtimeSafety, MidiOffNotesRetuneTheChord) {
+    effect->setParameter(kParamMidi, 0.0F);
+    const float noteBefore = effect->paramValue(kParamNote);
+    play(20000, 4);
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+    EXPECT_NE(effect->paramValue(kParamNote), noteBefore);
+}
+
+TEST_F(RealtimeSafety, SuspendAndResumeFromTheAudioThread) {
+    // Some hosts switch mains from their audio thread between blocks.
+    beginAudioStretch();
+    for (int i = 0; i < 100; ++i) {
+        record->dispatcher(record, effMainsChanged, 0, i % 2, nullptr, 0.0F);
+    }
+    endAudioStretch();
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+}
+
+}  // namespace

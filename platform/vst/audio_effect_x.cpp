@@ -2,6 +2,16 @@
 
 #include "aeff_editor.h"
 
+namespace {
+
+// The modifier keys arrive as a float; one that no byte holds, NaN included,
+// means none rather than a conversion with no defined result.
+unsigned char modifierKeys(float opt) {
+    return opt >= 0.0F && opt < 256.0F ? static_cast<unsigned char>(opt) : 0;
+}
+
+}  // namespace
+
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
     : AudioEffect(audioMaster, numPrograms, numParams) {}
 
@@ -52,7 +62,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
             return 0;
         }
         VstKeyCode key{static_cast<int32_t>(index), static_cast<unsigned char>(value),
-                       static_cast<unsigned char>(opt)};
+                       modifierKeys(opt)};
         return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
     }
     case effSetEditKnobMode:

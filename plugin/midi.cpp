@@ -23,8 +23,11 @@ int32_t CVSTTemplate::processEvents(VstEvents* events) {
         return 1;
     }
     const bool midiOn = paramValue(kParamMidi) != 0.0F;
+    // The record declares two entries but the host's array holds numEvents;
+    // indexing through a pointer says so to the bounds checks.
+    VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType) {
             continue;
         }

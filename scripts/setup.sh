@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
+packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,3 +7,16 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# Reliability: AddressSanitizer and UndefinedBehaviorSanitizer over the whole
+# suite, ThreadSanitizer over the concurrency test, and a minute of fuzzing of
+# the host boundary from its seed corpus.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
+cmake --preset fuzz
+cmake --build --preset fuzz
+bash scripts/fuzz.sh 60

@@ -11,12 +11,17 @@
 #include <random>
 #include <thread>
 
+#include "aeff_editor.h"
 #include "quiet_host.h"
 
 namespace {
 
 constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
+
+// The editor base stands in for the window: every accepted change reaches its
+// hook on the thread that made it, and the host's window requests reach it.
+AEffEditor* makePlainEditor(CVSTTemplate* effect) { return new AEffEditor(effect); }
 
 struct AudioReport {
     int64_t blocks = 0;
@@ -78,6 +83,8 @@ void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop) {
             record->dispatcher(record, effGetParamName, index, 0, text, 0.0F);
             (void)effect.getParameter(index);
         }
+        ERect* rect = nullptr;
+        record->dispatcher(record, effEditGetRect, 0, 0, &rect, 0.0F);
         record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0F);
         ++step;
     }
@@ -105,7 +112,8 @@ void automate(AEffect* record, const std::atomic<bool>& stop) {
 }
 
 TEST(Concurrency, AudioUserInterfaceAndAutomationThreadsTogether) {
-    auto effect = QuietHost::makeEffect();
+    auto effect = QuietHost::makeEffect(&makePlainEditor);
+    ASSERT_NE(effect->getEditor(), nullptr);
     std::atomic<bool> stop{false};
     AudioReport report;
     std::thread audio([&] { report = playAudio(*effect, stop); });

@@ -314,6 +314,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args{argv[0]};
     bool smoke = false;
     static char smokeTime[] = "--benchmark_min_time=0.01";
+    static char noColor[] = "--benchmark_color=false";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
@@ -323,6 +324,7 @@ int main(int argc, char** argv) {
     }
     if (smoke) {
         args.insert(args.begin() + 1, smokeTime);
+        args.insert(args.begin() + 1, noColor);
     }
     std::printf("kernel path: %s\n", kernel::pathName(kernel::bestPath()));
     if (!literalMatchesProduct()) {

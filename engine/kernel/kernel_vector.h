@@ -41,18 +41,21 @@ void advanceOscillators(typename Lanes::V* cosState, typename Lanes::V* sinState
     V c[kGroups];
     V s[kGroups];
     V e[kGroups];
+#pragma GCC unroll 16
     for (int g = 0; g < kGroups; ++g) {
         c[g] = cosState[g];
         s[g] = sinState[g];
         e[g] = epsilon[g];
     }
     for (int32_t n = 0; n < frames; ++n) {
+#pragma GCC unroll 16
         for (int g = 0; g < kGroups; ++g) {
             c[g] = Lanes::roundToFloat(Lanes::sub(c[g], Lanes::mul(s[g], e[g])));
             s[g] = Lanes::roundToFloat(Lanes::add(s[g], Lanes::mul(c[g], e[g])));
             Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, c[g]);
         }
     }
+#pragma GCC unroll 16
     for (int g = 0; g < kGroups; ++g) {
         cosState[g] = c[g];
         sinState[g] = s[g];
@@ -90,6 +93,7 @@ void accumulateGroup(const KernelBlock& block, int first, int inGroup, const dou
         V cosine[kWidth];
         Lanes::transpose(groupTile + q * kWidth * kWidth, cosine);
         V sum = Lanes::load(accumulator + q * kWidth);
+#pragma GCC unroll 4
         for (int j = 0; j < inGroup; ++j) {
             V term = Lanes::mul(level[j], cosine[j]);
             if constexpr (kMidi) {

@@ -200,6 +200,9 @@ void registerAll(bool smoke) {
 // Collects ns per frame from every run while the console shows them.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the output is meant to be kept in files.
+    SummaryReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto found = registry().find(run.run_name.str());
@@ -314,7 +317,6 @@ int main(int argc, char** argv) {
     std::vector<char*> args{argv[0]};
     bool smoke = false;
     static char smokeTime[] = "--benchmark_min_time=0.01";
-    static char noColor[] = "--benchmark_color=false";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
@@ -324,7 +326,6 @@ int main(int argc, char** argv) {
     }
     if (smoke) {
         args.insert(args.begin() + 1, smokeTime);
-        args.insert(args.begin() + 1, noColor);
     }
     std::printf("kernel path: %s\n", kernel::pathName(kernel::bestPath()));
     if (!literalMatchesProduct()) {

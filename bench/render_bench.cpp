@@ -85,10 +85,10 @@ bool selectKernel(Implementation implementation) {
 struct Instance {
     Instance(Workload workload, Implementation implementation, int32_t block)
         : effect(makeEffect(workload)),
-          midiSwitch(midiSwitchOf(workload)),
           left(static_cast<size_t>(block)),
           right(static_cast<size_t>(block)),
-          silence(static_cast<size_t>(block)) {
+          silence(static_cast<size_t>(block)),
+          midiSwitch(midiSwitchOf(workload)) {
         if (implementation == Implementation::kLiteral) {
             literal.emplace(effect->chordEngine());
         } else if (implementation == Implementation::kNaive) {
@@ -110,13 +110,13 @@ struct Instance {
         }
     }
 
-    std::unique_ptr<CVSTTemplate> effect;
     std::optional<LiteralRender> literal;
     std::optional<NaiveAdditive> naive;
-    float midiSwitch;
+    std::unique_ptr<CVSTTemplate> effect;
     std::vector<float> left;
     std::vector<float> right;
     std::vector<float> silence;
+    float midiSwitch;
 };
 
 void measure(benchmark::State& state, Workload workload, Implementation implementation,
@@ -126,10 +126,11 @@ void measure(benchmark::State& state, Workload workload, Implementation implemen
         return;
     }
     std::vector<std::unique_ptr<Instance>> bank;
+    bank.reserve(static_cast<size_t>(instances));
     for (int i = 0; i < instances; ++i) {
         bank.push_back(std::make_unique<Instance>(workload, implementation, block));
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (auto& instance : bank) {
             instance->process(block);
             benchmark::DoNotOptimize(instance->left.data());
@@ -185,6 +186,7 @@ void registerAll(bool smoke) {
                                              "/block:" + std::to_string(block) +
                                              "/instances:" + std::to_string(instances);
                     registry()[name] = {{workload, block, instances}, i};
+                    // The library owns what it registers.
                     benchmark::RegisterBenchmark(
                         name.c_str(),
                         [=](benchmark::State& state) {
@@ -288,6 +290,15 @@ private:
     std::map<Case, std::array<Cell, kNumImplementations>> table;
 };
 
+bool sameSamples(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t n = 0; n < a.size(); ++n) {
+        if (std::bit_cast<uint32_t>(a[n]) != std::bit_cast<uint32_t>(b[n])) {
+            return false;
+        }
+    }
+    return a.size() == b.size();
+}
+
 // The literal reference is only a fair yardstick if it computes what the
 // product computes: compare a few blocks of every workload to the bit.
 bool literalMatchesProduct() {
@@ -299,8 +310,7 @@ bool literalMatchesProduct() {
         for (int b = 0; b < 4; ++b) {
             product.process(kBlock);
             literal.process(kBlock);
-            if (std::memcmp(product.left.data(), literal.left.data(), sizeof(float) * kBlock) != 0 ||
-                std::memcmp(product.right.data(), literal.right.data(), sizeof(float) * kBlock) != 0) {
+            if (!sameSamples(product.left, literal.left) || !sameSamples(product.right, literal.right)) {
                 std::fprintf(stderr, "%s: the literal reference and the product differ in block %d\n",
                              workloadName(workload), b);
                 same = false;

@@ -24,15 +24,15 @@ struct VoiceCoefficients {
 struct ChannelRun {
     static constexpr int32_t kCapacity = 4096;
 
-    bool valid = false;
+    lumivox::kernel::KernelBlock start;
+    float output[kCapacity]{};
+    float endCos[lumivox::kernel::kPaddedPartials]{};
+    float endSin[lumivox::kernel::kPaddedPartials]{};
     int32_t frames = 0;
     // Which oscillator (voice * 5 + harmonic) each entry of the block drives.
     uint8_t slot[lumivox::kernel::kMaxPartials]{};
-    lumivox::kernel::KernelBlock start;
-    float endCos[lumivox::kernel::kPaddedPartials]{};
-    float endSin[lumivox::kernel::kPaddedPartials]{};
+    bool valid = false;
     bool reachedFullScale = false;
-    float output[kCapacity]{};
 };
 
 struct RenderState {

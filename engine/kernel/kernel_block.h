@@ -16,15 +16,15 @@ constexpr int kMaxPartials = 25;
 constexpr int kPaddedPartials = 28;
 
 struct KernelBlock {
-    int32_t count = 0;  // sounding partials, in summing order
-    bool midiMode = false;
-    double gain = 0.0;
     // Lanes past `count` hold zeros so that whole vector groups can advance.
     alignas(32) double epsilon[kPaddedPartials]{};
     alignas(32) double level[kPaddedPartials]{};     // percent / 250
     alignas(32) double velocity[kPaddedPartials]{};  // read in MIDI mode only
     alignas(32) float cosState[kPaddedPartials]{};
     alignas(32) float sinState[kPaddedPartials]{};
+    double gain = 0.0;
+    int32_t count = 0;  // sounding partials, in summing order
+    bool midiMode = false;
 };
 
 // Writes `frames` (> 0) samples to `out` and advances the block's states.

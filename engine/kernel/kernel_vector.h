@@ -11,6 +11,7 @@
 //      depend on one another), partials added in their fixed order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel_block.h"
@@ -37,7 +38,7 @@ template <typename Lanes, int kGroups>
 void advanceOscillators(typename Lanes::V* cosState, typename Lanes::V* sinState,
                         const typename Lanes::V* epsilon, double* tile, int32_t frames) {
     using V = typename Lanes::V;
-    constexpr int kWidth = Lanes::kWidth;
+    constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     V c[kGroups];
     V s[kGroups];
     V e[kGroups];
@@ -81,7 +82,7 @@ template <typename Lanes, bool kMidi>
 void accumulateGroup(const KernelBlock& block, int first, int inGroup, const double* groupTile,
                      double* accumulator, int32_t vectors) {
     using V = typename Lanes::V;
-    constexpr int kWidth = Lanes::kWidth;
+    constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     const V gain = Lanes::broadcast(block.gain);
     V level[kWidth];
     V velocity[kWidth];
@@ -109,19 +110,19 @@ void accumulateGroup(const KernelBlock& block, int first, int inGroup, const dou
 template <typename Lanes, bool kMidi>
 void accumulateChunk(const KernelBlock& block, int groups, Scratch<Lanes>& scratch,
                      int32_t frames) {
-    constexpr int kWidth = Lanes::kWidth;
-    const int32_t vectors = (frames + kWidth - 1) / kWidth;
+    constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
+    const auto vectors = static_cast<int32_t>((frames + kWidth - 1) / kWidth);
     for (int32_t q = 0; q < vectors; ++q) {
         Lanes::store(scratch.accumulator + q * kWidth, Lanes::zero());
     }
     for (int g = 0; g < groups; ++g) {
-        const int first = g * kWidth;
+        const int first = g * Lanes::kWidth;
         const int remaining = block.count - first;
-        const double* groupTile = scratch.tile + g * kChunkFrames * kWidth;
-        if (remaining >= kWidth) {
+        const double* groupTile = scratch.tile + g * (kChunkFrames * kWidth);
+        if (remaining >= Lanes::kWidth) {
             // A full group: the constant trip count lets the loop unroll.
-            accumulateGroup<Lanes, kMidi>(block, first, kWidth, groupTile, scratch.accumulator,
-                                          vectors);
+            accumulateGroup<Lanes, kMidi>(block, first, Lanes::kWidth, groupTile,
+                                          scratch.accumulator, vectors);
         } else {
             accumulateGroup<Lanes, kMidi>(block, first, remaining, groupTile,
                                           scratch.accumulator, vectors);
@@ -151,9 +152,9 @@ bool emitChunk(const double* accumulator, float* out, int32_t frames) {
 template <typename Lanes, bool kMidi>
 bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     using V = typename Lanes::V;
-    constexpr int kWidth = Lanes::kWidth;
+    constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     constexpr int kGroupsMax = kMaxGroups<Lanes>;
-    const int groups = (block.count + kWidth - 1) / kWidth;
+    const int groups = (block.count + Lanes::kWidth - 1) / Lanes::kWidth;
 
     V cosState[kGroupsMax];
     V sinState[kGroupsMax];
@@ -172,7 +173,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                                          length);
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
-        const int32_t padded = (length + kWidth - 1) / kWidth * kWidth;
+        const auto padded = static_cast<int32_t>((length + kWidth - 1) / kWidth * kWidth);
         for (int g = 0; g < groups; ++g) {
             for (int32_t n = length; n < padded; ++n) {
                 Lanes::store(scratch.tile + ((g * kChunkFrames) + n) * kWidth, Lanes::zero());

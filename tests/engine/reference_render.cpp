@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace {
@@ -16,6 +17,7 @@ struct Partial {
 };
 
 constexpr double kLevelScale = 250.0;
+constexpr size_t kNumPartials = static_cast<size_t>(kNumVoices) * kNumHarmonics;
 
 }  // namespace
 
@@ -28,7 +30,7 @@ void referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
     const int32_t lastVoice = engine.lastVoiceIndex();
     const double blockGain = engine.gain.load();
 
-    std::array<Partial, kNumVoices * kNumHarmonics> partials{};
+    std::array<Partial, kNumPartials> partials{};
     int count = 0;
     for (int32_t v = 0; v <= lastVoice; ++v) {
         CChordVoice& voice = engine.voices[v];
@@ -50,8 +52,8 @@ void referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
         }
     }
 
-    std::array<float, kNumVoices * kNumHarmonics> c{};
-    std::array<float, kNumVoices * kNumHarmonics> s{};
+    std::array<float, kNumPartials> c{};
+    std::array<float, kNumPartials> s{};
     for (int i = 0; i < count; ++i) {
         c[i] = *partials[i].cosState;
         s[i] = *partials[i].sinState;

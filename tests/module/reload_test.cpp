@@ -39,7 +39,8 @@ TEST(ModuleReload, RepeatedScansLeaveTheHeapAsItWas) {
         scanOnce(lumivoxModulePath());
     }
     const size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after, before + 64 * 1024) << "heap in use grew from " << before << " to " << after;
+    constexpr size_t kAllowance = size_t{64} * 1024;
+    EXPECT_LT(after, before + kAllowance) << "heap in use grew from " << before << " to " << after;
 }
 
 }  // namespace

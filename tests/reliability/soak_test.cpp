@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/kernel_select.h"
 #include "quiet_host.h"
 
 namespace {
@@ -67,7 +68,15 @@ void automateOne(AEffect* record, std::minstd_rand& random) {
     record->setParameter(record, index, x);
 }
 
-TEST(Soak, TenMinutesOfRandomAutomationAndMidi) {
+// With channel reuse on (as shipped) channel 1 may take channel 0's result;
+// with it off each channel runs its own oscillators, and they must still agree.
+class Soak : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { lumivox::kernel::allowChannelReuse(GetParam()); }
+    void TearDown() override { lumivox::kernel::allowChannelReuse(true); }
+};
+
+TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
     auto effect = QuietHost::makeEffect();
     AEffect* record = effect->getAeffect();
     effect->setParameter(kParamPeaking, 1.0F);
@@ -130,5 +139,10 @@ TEST(Soak, TenMinutesOfRandomAutomationAndMidi) {
     RecordProperty("last_second_ms", std::to_string(last * 1000.0));
     EXPECT_LT(last, 3.0 * first) << "first " << first << " s, last " << last << " s per second of audio";
 }
+
+INSTANTIATE_TEST_SUITE_P(ChannelReuse, Soak, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReuseOn" : "ReuseOff";
+                         });
 
 }  // namespace

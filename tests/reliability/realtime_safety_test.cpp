@@ -93,6 +93,30 @@ TEST_F(RealtimeSafety, MidiOffNotesRetuneTheChord) {
     EXPECT_NE(effect->paramValue(kParamNote), noteBefore);
 }
 
+TEST_F(RealtimeSafety, AutomationPlayedBackOnTheAudioThread) {
+    // Many hosts deliver automation from the audio thread between blocks: every
+    // parameter, the mode switch and the menus included.
+    std::minstd_rand random(9);
+    std::uniform_real_distribution<float> unit(0.0F, 1.0F);
+    for (int i = 0; i < 20000; ++i) {
+        const auto index = static_cast<int32_t>(random() % kNumParams);
+        float x = unit(random);
+        if (index == kParamChords || index == kParamSelect) {
+            x = static_cast<float>(random() % 6);
+        } else if (index == kParamBypass) {
+            x = 0.0F;
+        }
+        beginAudioStretch();
+        record->setParameter(record, index, x);
+        (void)record->getParameter(record, index);
+        endAudioStretch();
+        audioCycle(64, random);
+    }
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+}
+
 TEST_F(RealtimeSafety, SuspendAndResumeFromTheAudioThread) {
     // Some hosts switch mains from their audio thread between blocks.
     beginAudioStretch();

@@ -45,7 +45,8 @@ void renderModule(const VstModule& module, const RenderPlan& plan, const std::ve
     const auto outputCount = static_cast<size_t>(std::max(2, module.numOutputs()));
     std::vector<std::vector<float>> inBuffers(inputCount, std::vector<float>(blockFrames));
     std::vector<std::vector<float>> outBuffers(outputCount, std::vector<float>(blockFrames));
-    std::vector<float*> inputs, outputs;
+    std::vector<float*> inputs;
+    std::vector<float*> outputs;
     for (auto& b : inBuffers) {
         inputs.push_back(b.data());
     }

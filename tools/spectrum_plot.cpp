@@ -45,9 +45,9 @@ std::string frequencyText(double hz) {
 void drawGrid(cairo_t* cr, const Axes& axes) {
     cairo_set_font_size(cr, 12);
     cairo_set_line_width(cr, 1);
-    for (double decade = 10; decade <= axes.highHz; decade *= 10) {
+    for (int exponent = 1; std::pow(10.0, exponent) <= axes.highHz; ++exponent) {
         for (double step : {1.0, 2.0, 5.0}) {
-            const double hz = decade * step;
+            const double hz = std::pow(10.0, exponent) * step;
             if (hz < axes.lowHz || hz > axes.highHz) {
                 continue;
             }
@@ -61,7 +61,8 @@ void drawGrid(cairo_t* cr, const Axes& axes) {
             cairo_show_text(cr, frequencyText(hz).c_str());
         }
     }
-    for (double db = 0; db >= kFloorDb; db -= 20) {
+    for (int step = 0; step * -20.0 >= kFloorDb; ++step) {
+        const double db = step * -20.0;
         if (db > axes.topDb) {
             continue;
         }
@@ -114,6 +115,9 @@ void drawCurve(cairo_t* cr, const Axes& axes, const Spectrum& spectrum) {
 
 void drawPartials(cairo_t* cr, const Axes& axes, const std::vector<Partial>& partials) {
     cairo_set_font_size(cr, 11);
+    // Labels lean to the right; one that would cover its left neighbour's is left out.
+    constexpr double kLabelGap = 13;
+    double lastLabelX = -kLabelGap;
     for (const Partial& p : partials) {
         if (p.hz < axes.lowHz || p.hz > axes.highHz) {
             continue;
@@ -123,6 +127,10 @@ void drawPartials(cairo_t* cr, const Axes& axes, const std::vector<Partial>& par
         cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
         cairo_arc(cr, x, y, 4, 0, 2 * M_PI);
         cairo_fill(cr);
+        if (x - lastLabelX < kLabelGap) {
+            continue;
+        }
+        lastLabelX = x;
         char label[32];
         std::snprintf(label, sizeof label, "%.1f", p.hz);
         cairo_save(cr);

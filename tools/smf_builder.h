@@ -1,5 +1,6 @@
-// Builds Standard MIDI File bytes for tests, one track at a time, so that a
-// test states its song as delta times and raw event bytes.
+// Builds Standard MIDI File bytes one track at a time, from delta times and
+// raw event bytes: the demo song, and the songs the tests feed the reader.
+// Any thread; no shared state.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,10 @@ inline std::vector<uint8_t> smfBytes(uint16_t format, uint16_t division, const s
     return out;
 }
 
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+// False when the file could not be written whole.
+inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }

@@ -15,6 +15,8 @@ VstModule* moduleBeingLoaded = nullptr;
 
 constexpr int32_t kLumivoxId = fourCharCode('Q', 'M', 'T', 'V');
 constexpr int32_t kLumivoxParams = 12;
+// Far more than any instrument has; a larger count is a broken record.
+constexpr int32_t kMostChannels = 256;
 
 }  // namespace
 
@@ -48,6 +50,12 @@ VstModule::VstModule(const std::string& path) {
     if (effect->magic != kEffectMagic || effect->dispatcher == nullptr) {
         dlclose(library);
         throw ModuleError("module '" + path + "': VSTPluginMain returned something that is not a VST effect");
+    }
+    if (effect->numInputs < 0 || effect->numInputs > kMostChannels || effect->numOutputs < 0 ||
+        effect->numOutputs > kMostChannels) {
+        dlclose(library);
+        throw ModuleError("module '" + path + "' declares " + std::to_string(effect->numInputs) + " inputs and " +
+                          std::to_string(effect->numOutputs) + " outputs");
     }
     if ((effect->flags & effFlagsCanReplacing) == 0 || effect->processReplacing == nullptr) {
         dlclose(library);

@@ -47,6 +47,8 @@ void renderModule(const VstModule& module, const RenderPlan& plan, const std::ve
     std::vector<std::vector<float>> outBuffers(outputCount, std::vector<float>(blockFrames));
     std::vector<float*> inputs;
     std::vector<float*> outputs;
+    inputs.reserve(inputCount);
+    outputs.reserve(outputCount);
     for (auto& b : inBuffers) {
         inputs.push_back(b.data());
     }

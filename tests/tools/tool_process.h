@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 struct ToolRun {
     int exitCode = -1;
     std::string out;
@@ -58,6 +56,7 @@ inline int spawnTool(const std::vector<std::string>& arguments, int outFd, int e
     std::vector<std::string> argvStrings{LUMIVOX_RENDER_PATH};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(argvStrings.size() + 1);
     for (std::string& a : argvStrings) {
         argv.push_back(a.data());
     }

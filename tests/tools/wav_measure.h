@@ -54,7 +54,8 @@ inline double strongestPartial(const std::vector<float>& samples, double rate, d
     const double coarseStep = rate / static_cast<double>(stretch.size());  // half the main lobe
     double best = lowHz;
     double bestLevel = -1;
-    for (double hz = lowHz; hz <= highHz; hz += coarseStep) {
+    for (int step = 0; lowHz + step * coarseStep <= highHz; ++step) {
+        const double hz = lowHz + step * coarseStep;
         const double level = toneAmplitude(stretch, hz, rate);
         if (level > bestLevel) {
             best = hz;

@@ -2,6 +2,8 @@
 // merge of tracks, and a defined error for every damaged file.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "midi_file.h"
 #include "smf_builder.h"
 
@@ -96,6 +98,29 @@ TEST(MidiFile, EveryTruncationOfAValidFileIsAnError) {
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_THROW(parseMidiFile(cut), MidiFileError) << "cut to " << length << " bytes";
     }
+}
+
+TEST(MidiFile, CorruptedBytesGiveASongOrAnErrorNeverACrash) {
+    TrackBuilder conductor;
+    conductor.tempo(0, 600000).end();
+    TrackBuilder notes;
+    notes.at(200, {0x90, 60, 100}).at(30, {64, 90}).at(10, {0xF0, 0x01, 0xF7}).at(5, {0x80, 60, 0}).end();
+    const std::vector<uint8_t> whole = smfBytes(1, kTicksPerQuarter, {conductor, notes});
+    std::mt19937 random(7);
+    int rejected = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<uint8_t> bytes = whole;
+        for (int flips = 1 + trial % 3; flips > 0; --flips) {
+            bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        }
+        try {
+            const MidiSong song = parseMidiFile(bytes);
+            EXPECT_GE(song.lastNoteEndSeconds, 0.0);
+        } catch (const MidiFileError&) {
+            ++rejected;
+        }
+    }
+    EXPECT_GT(rejected, 0);
 }
 
 struct DamagedFile {

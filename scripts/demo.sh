@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF
-cmake --build build
+cmake --build build --target Lumivox lumivox-render lumivox-demo-song
 mkdir -p "$HOME/.vst"
 cp build/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"

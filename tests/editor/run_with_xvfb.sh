@@ -1,31 +1,27 @@
 #!/usr/bin/env bash
-# Runs a command under a private Xvfb server on a free display number, and
-# stops the server afterwards whatever the command does.
+# Runs a command under a private Xvfb server, which picks a free display
+# number itself (so parallel runs never share one), and stops the server
+# afterwards whatever the command does.
 set -u
 
-display=""
-for n in $(seq 90 250); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    display=$n
-    break
-  fi
-done
-if [ -z "$display" ]; then
-  echo "no free X display number" >&2
-  exit 1
-fi
-
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
 
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
+display=""
+for _ in $(seq 1 200); do
+  display=$(tr -dc '0-9' <"$number_file")
+  [ -n "$display" ] && break
   if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb :$display did not start" >&2
+    echo "Xvfb did not start" >&2
     exit 1
   fi
   sleep 0.05
 done
+if [ -z "$display" ]; then
+  echo "Xvfb named no display" >&2
+  exit 1
+fi
 
 DISPLAY=":$display" "$@"

@@ -78,7 +78,7 @@ TEST_P(TruePitch, HarmonicSoundsAtExactlyItsMultipleAtAnyRate) {
     levels[p.harmonic - 1] = 100.0F;
     CChordEngine engine = toneEngine(p.hz, levels);
     const std::vector<float> out = render(engine, static_cast<int>(p.rate), 0, 0.0F, p.rate);
-    const double expected = p.hz * p.harmonic;
+    const double expected = static_cast<double>(p.hz) * p.harmonic;
     EXPECT_NEAR(zeroCrossingFrequency(out, p.rate), expected, expected * 2e-6);
 }
 

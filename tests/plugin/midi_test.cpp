@@ -49,6 +49,7 @@ protected:
     }
     std::vector<int> slots() const {
         std::vector<int> notes;
+        notes.reserve(kNumVoiceSlots);
         for (int s = 0; s < kNumVoiceSlots; ++s) {
             notes.push_back(effect->voiceNote(s));
         }

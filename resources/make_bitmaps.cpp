@@ -72,7 +72,7 @@ std::vector<uint8_t> paletteBmp(int width, int height, const Painter& paint) {
     }
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            out.push_back(indices[static_cast<size_t>(y * width + x)]);
+            out.push_back(indices[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
         }
         for (auto pad = static_cast<uint32_t>(width); pad < rowBytes; ++pad) {
             out.push_back(0);

@@ -37,7 +37,7 @@ public:
     void beginEdit(int32_t tag);
     void endEdit(int32_t tag);
 
-    void openPopup(COptionMenu* owner, std::unique_ptr<CView> popup);
+    void openPopup(COptionMenu* owner, std::unique_ptr<CView> list);
     void closePopupOf(const COptionMenu* owner);
     [[nodiscard]] bool isPopupOpen() const { return popup != nullptr; }
 

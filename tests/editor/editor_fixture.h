@@ -75,7 +75,7 @@ public:
         const auto* row = cairo_image_surface_get_data(surface) +
                           static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
         uint32_t pixel = 0;
-        std::memcpy(&pixel, row + 4 * x, 4);
+        std::memcpy(&pixel, row + static_cast<ptrdiff_t>(4) * x, 4);
         return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                 static_cast<int>(pixel & 0xFF)};
     }

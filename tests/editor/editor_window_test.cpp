@@ -52,7 +52,7 @@ public:
         pixels.resize(static_cast<size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                pixels[static_cast<size_t>(y * kWidth + x)] =
+                pixels[index(x, y)] =
                     static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU;
             }
         }
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] bool valid() const { return !pixels.empty(); }
 
     [[nodiscard]] Rgb at(int x, int y) const {
-        const uint32_t p = pixels[static_cast<size_t>(y * kWidth + x)];
+        const uint32_t p = pixels[index(x, y)];
         return {static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
 
@@ -94,7 +94,7 @@ public:
         unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < kHeight; ++y) {
-            std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, &pixels[static_cast<size_t>(y * kWidth)],
+            std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, &pixels[index(0, y)],
                         4 * static_cast<size_t>(kWidth));
         }
         cairo_surface_mark_dirty(surface);
@@ -103,8 +103,17 @@ public:
     }
 
 private:
+    static size_t index(int x, int y) {
+        return static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+    }
+
     std::vector<uint32_t> pixels;
 };
+
+// Hosts hand an X11 window to the plug-in as its id in a pointer.
+void* windowHandle(Window window) {
+    return reinterpret_cast<void*>(window);  // NOLINT(performance-no-int-to-ptr)
+}
 
 bool xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
@@ -138,7 +147,7 @@ protected:
     }
 
     void openEditor() {
-        ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+        ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, windowHandle(parent)), 1);
         idle();
     }
 
@@ -319,7 +328,7 @@ TEST_F(EditorWindowTest, ClosingAndReopeningGivesTheSameWindowAndLeavesNoChildBe
 
 TEST_F(EditorWindowTest, AnUnknownParentWindowOpensNoWindowAndDoesNotCrash) {
     const Window bogus = parent + 0x100000;
-    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(bogus)), 1);
+    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, windowHandle(bogus)), 1);
     host.dispatch(effEditIdle);
     host.dispatch(effEditClose);
     EXPECT_EQ(childWindows(), 0U);

@@ -141,7 +141,9 @@ protected:
 
     void TearDown() override {
         if (display != nullptr) {
-            XDestroyWindow(display, parent);
+            if (parent != 0) {
+                XDestroyWindow(display, parent);
+            }
             XCloseDisplay(display);
         }
     }
@@ -323,6 +325,25 @@ TEST_F(EditorWindowTest, ClosingAndReopeningGivesTheSameWindowAndLeavesNoChildBe
         }
     }
     EXPECT_EQ(differing, 0);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorWindowTest, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOn) {
+    openEditor();
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    parent = 0;
+    host.setParameter(kBypass, 1.0F);  // something to draw
+    idle();
+    host.dispatch(effEditClose);
+    // The editor still works in a new window.
+    XCloseDisplay(display);
+    display = nullptr;
+    SetUp();
+    openEditor();
+    host.setParameter(kBypass, 0.0F);
+    idle();
+    EXPECT_GT(brightness(shot().at(61, 41)), 200);
     host.dispatch(effEditClose);
 }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server, which picks a free display
 # number itself (so parallel runs never share one), and stops the server
-# afterwards whatever the command does.
+# afterwards whatever the command does. -noreset: a server that resets when
+# its last client leaves refuses the next one for a moment.
 set -u
 
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
 

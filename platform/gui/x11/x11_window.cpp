@@ -14,14 +14,40 @@
 
 namespace {
 
-// The parent handle comes from the host: an unknown window must give an
-// answer, not Xlib's default of ending the process.
+// The parent handle comes from the host, and the host may destroy its window
+// before it closes the editor: an X error must give an answer, not Xlib's
+// default of ending the process. The handler is process-wide, so it is only
+// installed around our own requests and the host's is put back after them.
 bool sawXError = false;
 
 int recordXError(Display* /*display*/, XErrorEvent* /*event*/) {
     sawXError = true;
     return 0;
 }
+
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display)
+        : display(display), previous(XSetErrorHandler(recordXError)) {
+        sawXError = false;
+    }
+    ~XErrorTrap() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Whether a request so far failed; waits for the server's answers.
+    [[nodiscard]] bool failed() const {
+        XSync(display, False);
+        return sawXError;
+    }
+
+private:
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*);
+};
 
 class X11Window : public PlatformWindow {
 public:
@@ -35,7 +61,12 @@ public:
     ~X11Window() override {
         cairo_surface_destroy(onScreen);
         cairo_surface_destroy(backing);
-        XDestroyWindow(display, window);
+        {
+            const XErrorTrap trap(display);
+            if (!lost) {
+                XDestroyWindow(display, window);
+            }
+        }
         XCloseDisplay(display);
     }
 
@@ -43,6 +74,9 @@ public:
     X11Window& operator=(const X11Window&) = delete;
 
     void processEvents() override {
+        if (lost) {
+            return;
+        }
         while (XPending(display) > 0) {
             XEvent event{};
             XNextEvent(display, &event);
@@ -51,6 +85,10 @@ public:
     }
 
     void update() override {
+        if (lost) {
+            return;
+        }
+        const XErrorTrap trap(display);
         CRect area{};
         {
             cairo_t* cairo = cairo_create(backing);
@@ -77,7 +115,8 @@ public:
         cairo_paint(cairo);
         cairo_destroy(cairo);
         cairo_surface_flush(onScreen);
-        XFlush(display);
+        // A window that the server no longer knows is never drawn again.
+        lost = trap.failed();
     }
 
     [[nodiscard]] void* nativeHandle() const override {
@@ -103,6 +142,11 @@ private:
         case Expose:
             exposed = true;
             break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == window) {
+                lost = true;
+            }
+            break;
         default:
             break;
         }
@@ -116,6 +160,7 @@ private:
     cairo_surface_t* onScreen = nullptr;
     bool paintedOnce = false;
     bool exposed = false;
+    bool lost = false;  // destroyed with the host's window
 };
 
 }  // namespace
@@ -130,29 +175,31 @@ std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect
         return nullptr;
     }
     const auto parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
-    sawXError = false;
-    XSync(display, False);
-    auto* previousHandler = XSetErrorHandler(recordXError);
     XWindowAttributes parentAttributes{};
-    const Status known = XGetWindowAttributes(display, parentWindow, &parentAttributes);
     Window window = 0;
-    if (known != 0 && !sawXError) {
-        XSetWindowAttributes attributes{};
-        attributes.event_mask =
-            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask;
-        attributes.colormap = parentAttributes.colormap;
-        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-        attributes.border_pixel = 0;
-        window = XCreateWindow(display, parentWindow, size.left, size.top,
-                               static_cast<unsigned>(size.width()),
-                               static_cast<unsigned>(size.height()), 0, parentAttributes.depth,
-                               InputOutput, parentAttributes.visual,
-                               CWEventMask | CWColormap | CWBackPixel | CWBorderPixel, &attributes);
-        XMapWindow(display, window);
-        XSync(display, False);
+    bool failed = false;
+    {
+        const XErrorTrap trap(display);
+        const Status known = XGetWindowAttributes(display, parentWindow, &parentAttributes);
+        failed = known == 0 || trap.failed();
+        if (!failed) {
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    ExposureMask | StructureNotifyMask;
+            attributes.colormap = parentAttributes.colormap;
+            attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+            attributes.border_pixel = 0;
+            window = XCreateWindow(display, parentWindow, size.left, size.top,
+                                   static_cast<unsigned>(size.width()),
+                                   static_cast<unsigned>(size.height()), 0, parentAttributes.depth,
+                                   InputOutput, parentAttributes.visual,
+                                   CWEventMask | CWColormap | CWBackPixel | CWBorderPixel,
+                                   &attributes);
+            XMapWindow(display, window);
+            failed = trap.failed() || window == 0;
+        }
     }
-    XSetErrorHandler(previousHandler);
-    if (known == 0 || sawXError || window == 0) {
+    if (failed) {
         XCloseDisplay(display);
         return nullptr;
     }

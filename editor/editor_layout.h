@@ -1,5 +1,5 @@
 // Where the editor's controls sit: rows of 16 pixels in columns of 15 rows,
-// 360 pixels wide per column. Pure functions of the images' sizes.
+// 360 pixels wide per column. Constants and pure functions, any thread.
 #pragma once
 
 #include <cstdint>

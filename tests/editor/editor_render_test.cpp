@@ -137,3 +137,27 @@ TEST_F(EditorRenderTest, MenusShowTheirPickedEntries) {
     // "Third" leaves less ink than "All the same".
     EXPECT_LT(picture.count({202, 212, 298, 233}, isGreyInk), defaultInk);
 }
+
+TEST_F(EditorRenderTest, AnOpenMenuListsItsEntriesInsideTheWindow) {
+    CFrame& frame = openOffscreen();
+    frame.onPointerDown({250, 222});
+    ASSERT_TRUE(frame.isPopupOpen());
+    const std::vector<DrawnText> texts = picture.paint(frame);
+    picture.save(LUMIVOX_TEST_OUTPUT_DIR "/editor_voice_list.png");
+    const std::vector<std::string> entries{"All the same", "First", "Second", "Third", "Fourth", "Fifth"};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i]);
+        // The last drawing of each text is the list's, on top of everything.
+        const auto it = std::find_if(texts.rbegin(), texts.rend(),
+                                     [&](const DrawnText& t) { return t.text == entries[i]; });
+        ASSERT_NE(it, texts.rend());
+        const int top = 194 + 16 * static_cast<int>(i);
+        EXPECT_TRUE(sameRect(it->box, {200, top, 300, top + 16}));
+        EXPECT_GT(picture.count({202, top + 2, 298, top + 14}, isGreyInk), 5);
+    }
+    frame.onPointerDown({10, 10});
+    EXPECT_FALSE(frame.isPopupOpen());
+    // Closing the list repaints what it covered.
+    picture.paint(frame);
+    EXPECT_EQ(picture.count({200, 200, 300, 210}, isGreyInk), 0);
+}

@@ -19,6 +19,10 @@ enum ImageSlot : size_t { kTrack, kHandle, kReadOnlyTrack, kReadOnlyHandle, kBut
 static_assert(kImages == 5, "CEditor::Images holds one pointer per image");
 constexpr std::array<int32_t, kImages> kImageIds{129, 130, 131, 132, 133};
 
+// Where no debugger output exists, the rows' diagnostic lines go to standard
+// error while this is set.
+constexpr const char* kDebugVariable = "LUMIVOX_DEBUG";
+
 }  // namespace
 
 CEditor::CEditor(CVSTTemplate* effect) : AEffGUIEditor(effect) {
@@ -119,7 +123,7 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
 
         char line[64];
         std::snprintf(line, sizeof line, "i = %d value = %f; \n", i, static_cast<double>(value));
-        debugOutput(line);
+        debugOutput(line, kDebugVariable);
     }
 }
 

@@ -4,13 +4,13 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-void debugOutput(const char* line) { OutputDebugStringA(line); }
+void debugOutput(const char* line, const char* /*enablingVariable*/) { OutputDebugStringA(line); }
 #else
 #include <cstdio>
 #include <cstdlib>
 
-void debugOutput(const char* line) {
-    if (std::getenv("LUMIVOX_DEBUG") != nullptr) {
+void debugOutput(const char* line, const char* enablingVariable) {
+    if (enablingVariable != nullptr && std::getenv(enablingVariable) != nullptr) {
         std::fputs(line, stderr);
     }
 }

@@ -1,6 +1,6 @@
-// Where diagnostic lines go: the debugger output on Windows; on other systems
-// standard error, and only when LUMIVOX_DEBUG is set in the environment.
-// Called on the UI thread.
+// Where diagnostic lines go: the debugger output on Windows; on other systems,
+// which have none, standard error, and only while the environment variable
+// that the caller names is set. Called on the UI thread.
 #pragma once
 
-void debugOutput(const char* line);
+void debugOutput(const char* line, const char* enablingVariable);

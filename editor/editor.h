@@ -64,7 +64,10 @@ private:
     void addMenu(CFrame& window, int32_t index, const CRect& size,
                  std::span<const char* const> texts);
 
-    // The window is open and uiThread holds the thread that opened it.
+    // The window is open and uiThread holds the thread that opened it. The
+    // audio thread reads both, so neither may hide a lock.
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     std::atomic<bool> windowOpen{false};
     std::atomic<std::thread::id> uiThread{};
     PendingParameters<kNumParams> pending;

@@ -10,6 +10,8 @@
 template <size_t kCount>
 class PendingParameters {
     static_assert(kCount <= 32, "one bit per parameter");
+    static_assert(std::atomic<float>::is_always_lock_free);
+    static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 public:
     // Any thread.

@@ -255,6 +255,16 @@ TEST_F(EditorTest, ChangesFromAnotherThreadWhileClosedAreDropped) {
     EXPECT_EQ(editor->sliders[kParamHarm5]->getValue(), 0.3F);
 }
 
+TEST_F(EditorTest, IdleWithNothingPendingTouchesNoControl) {
+    CFrame& frame = openOffscreen();
+    Picture picture(360, 290);
+    picture.paint(frame);
+    editor->idle();
+    for (const auto& view : frame.getViews()) {
+        EXPECT_FALSE(view->isDirty());
+    }
+}
+
 TEST_F(EditorTest, BadIndicesChangeNothing) {
     openOffscreen();
     editor->setParameter(-1, 1.0F);

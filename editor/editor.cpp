@@ -38,6 +38,11 @@ CEditor::~CEditor() = default;
 CVSTTemplate& CEditor::plugin() const { return *static_cast<CVSTTemplate*>(effect); }
 
 bool CEditor::open(void* parentWindow) {
+    // Hosts may open again without closing, into a new parent; the old window
+    // goes first, or it and its controls would be lost with their memory.
+    if (frame != nullptr) {
+        close();
+    }
     AEffGUIEditor::open(parentWindow);
     registerEditorBitmaps();
 

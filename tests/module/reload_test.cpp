@@ -30,7 +30,11 @@ void scanOnce(const std::string& path) {
 
 TEST(ModuleReload, RepeatedScansLeaveTheHeapAsItWas) {
     // The module's own C++ runtime allocates a 71 KB exception pool on load;
-    // left behind, forty scans kept 2.9 MB.
+    // left behind, forty scans kept 2.9 MB. The drawing library under the
+    // editor's cairo leaves 12 KB of its own tables on every load of its own:
+    // held loaded here, as a host with a window toolkit holds it, so that only
+    // what the module itself leaves is measured.
+    void* heldSystemLibrary = dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_LOCAL);
     for (int i = 0; i < 5; ++i) {
         scanOnce(lumivoxModulePath());
     }
@@ -41,6 +45,9 @@ TEST(ModuleReload, RepeatedScansLeaveTheHeapAsItWas) {
     const size_t after = mallinfo2().uordblks;
     constexpr size_t kAllowance = size_t{64} * 1024;
     EXPECT_LT(after, before + kAllowance) << "heap in use grew from " << before << " to " << after;
+    if (heldSystemLibrary != nullptr) {
+        dlclose(heldSystemLibrary);
+    }
 }
 
 }  // namespace

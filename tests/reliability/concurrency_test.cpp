@@ -1,8 +1,12 @@
 // One effect driven from three threads at once, as hosts do: the audio thread
 // delivers MIDI and renders 64-frame blocks, the user-interface thread moves
-// every parameter and reads the texts, and an automation thread plays back
-// parameter lanes. Built with ThreadSanitizer, which must stay quiet.
+// every parameter, directly and through the controls of the editor's open
+// (offscreen) window, idles and draws that window and reads the texts, and an
+// automation thread plays back parameter lanes. Built with ThreadSanitizer,
+// which must stay quiet.
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <array>
 #include <atomic>
@@ -11,7 +15,8 @@
 #include <random>
 #include <thread>
 
-#include "aeff_editor.h"
+#include "draw/cairo_draw_context.h"
+#include "editor.h"
 #include "quiet_host.h"
 
 namespace {
@@ -19,9 +24,25 @@ namespace {
 constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
 
-// The editor base stands in for the window: every accepted change reaches its
-// hook on the thread that made it, and the host's window requests reach it.
-AEffEditor* makePlainEditor(CVSTTemplate* effect) { return new AEffEditor(effect); }
+AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+
+// A user's gesture on the control of a parameter, as the window delivers it.
+void moveControl(CEditor& editor, int32_t index, float x) {
+    CControl* control = nullptr;
+    const auto at = static_cast<size_t>(index);
+    if (editor.sliders[at] != nullptr) {
+        control = editor.sliders[at];
+    } else if (editor.onOffButtons[at] != nullptr) {
+        control = editor.onOffButtons[at];
+    } else if (editor.optionMenus[at] != nullptr) {
+        control = editor.optionMenus[at];
+        x = static_cast<float>(static_cast<int>(x * 5.0F));  // an entry of the menu
+    }
+    if (control != nullptr) {
+        control->setValue(x);
+        editor.valueChanged(nullptr, control);
+    }
+}
 
 struct AudioReport {
     int64_t blocks = 0;
@@ -68,17 +89,26 @@ AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
     return report;
 }
 
-// The user-interface thread: sweeps each parameter in turn over 0 to 1 and
-// reads back what a host window shows.
-void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop) {
+// The user-interface thread: opens the window, then sweeps each parameter in
+// turn over 0 to 1, by turns directly and through its control, idles the
+// window, draws it now and then, and reads back what a host window shows.
+void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
     AEffect* record = effect.getAeffect();
+    auto& editor = *static_cast<CEditor*>(effect.getEditor());
+    record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0F);  // no host window: offscreen
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 360, 290);
     char text[kVstMaxVendorStrLen + 1];
     int step = 0;
     while (!stop.load(std::memory_order_relaxed)) {
         for (int32_t index = 0; index < kNumParams; ++index) {
-            const float x = static_cast<float>((step * 7 + index * 3) % 21) / 20.0F;
+            float x = static_cast<float>((step * 7 + index * 3) % 21) / 20.0F;
             // Bypass held off most of the time so that the engine keeps rendering.
-            effect.setParameter(index, index == kParamBypass && step % 8 != 0 ? 0.0F : x);
+            x = index == kParamBypass && step % 8 != 0 ? 0.0F : x;
+            if ((step + index) % 2 == 0) {
+                effect.setParameter(index, x);
+            } else {
+                moveControl(editor, index, x);
+            }
             record->dispatcher(record, effGetParamDisplay, index, 0, text, 0.0F);
             record->dispatcher(record, effGetParamName, index, 0, text, 0.0F);
             (void)effect.getParameter(index);
@@ -86,8 +116,19 @@ void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop) {
         ERect* rect = nullptr;
         record->dispatcher(record, effEditGetRect, 0, 0, &rect, 0.0F);
         record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0F);
+        if (step % 4 == 0 && editor.getFrame() != nullptr) {
+            cairo_t* cairo = cairo_create(surface);
+            {
+                CairoDrawContext context(cairo);
+                editor.getFrame()->draw(context);
+            }
+            ++windowsDrawn;
+            cairo_destroy(cairo);
+        }
         ++step;
     }
+    record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0F);
+    cairo_surface_destroy(surface);
 }
 
 // The automation thread: lanes for the levels, Volume, Note and the menus,
@@ -112,12 +153,13 @@ void automate(AEffect* record, const std::atomic<bool>& stop) {
 }
 
 TEST(Concurrency, AudioUserInterfaceAndAutomationThreadsTogether) {
-    auto effect = QuietHost::makeEffect(&makePlainEditor);
+    auto effect = QuietHost::makeEffect(&makeEditor);
     ASSERT_NE(effect->getEditor(), nullptr);
     std::atomic<bool> stop{false};
     AudioReport report;
     std::thread audio([&] { report = playAudio(*effect, stop); });
-    std::thread ui([&] { moveEveryParameter(*effect, stop); });
+    int windowsDrawn = 0;
+    std::thread ui([&] { moveEveryParameter(*effect, stop, windowsDrawn); });
     std::thread host([&] { automate(effect->getAeffect(), stop); });
     std::this_thread::sleep_for(kRunTime);
     stop = true;
@@ -131,6 +173,7 @@ TEST(Concurrency, AudioUserInterfaceAndAutomationThreadsTogether) {
     EXPECT_GT(report.blocks, 100);
     EXPECT_GT(report.soundingBlocks, 10);
     EXPECT_GT(report.loudBlocks, 0) << "the peak guard never had work";
+    EXPECT_GT(windowsDrawn, 10) << "the editor's window was not open";
 }
 
 }  // namespace

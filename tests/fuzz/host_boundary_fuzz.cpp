@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "aeff_editor.h"
+#include "editor.h"
 #include "vst_template.h"
 
 namespace {
@@ -59,9 +59,8 @@ intptr_t VST_CALL host(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, i
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
-// The plain editor base: answers the editor opcodes as an effect whose window
-// has no content yet would.
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new AEffEditor(effect); }
+// The effect's own editor: effEditOpen with no host window opens it offscreen.
+AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
 
 // The longest text each text request may write, without its terminating zero.
 int32_t textLimit(int32_t opcode) {

@@ -2,6 +2,7 @@
 // rounding of every step (floats stored, double arithmetic between two stores)
 // because the output is defined to the bit.
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "chord_engine.h"
@@ -20,6 +21,7 @@ struct Partial {
 };
 
 constexpr double kLevelScale = 250.0;
+constexpr size_t kNumPartials = static_cast<size_t>(kNumVoices) * kNumHarmonics;
 
 }  // namespace
 
@@ -32,7 +34,7 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     const int32_t lastVoice = lastVoiceIndex();
     const double blockGain = gain.load();
 
-    std::array<Partial, kNumVoices * kNumHarmonics> partials{};
+    std::array<Partial, kNumPartials> partials{};
     int count = 0;
     for (int32_t v = 0; v <= lastVoice; ++v) {
         CChordVoice& voice = voices[v];
@@ -57,8 +59,8 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     }
 
     // Work on local copies of the states for the whole block.
-    std::array<float, kNumVoices * kNumHarmonics> c{};
-    std::array<float, kNumVoices * kNumHarmonics> s{};
+    std::array<float, kNumPartials> c{};
+    std::array<float, kNumPartials> s{};
     for (int i = 0; i < count; ++i) {
         c[i] = *partials[i].cosState;
         s[i] = *partials[i].sinState;

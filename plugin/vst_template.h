@@ -32,7 +32,7 @@ public:
     CVSTTemplate& operator=(const CVSTTemplate&) = delete;
 
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
-    void setParameter(int32_t index, float value) override;
+    void setParameter(int32_t index, float x) override;
     float getParameter(int32_t index) override;
     int32_t getProgram() override;
     void setProgram(int32_t program) override;

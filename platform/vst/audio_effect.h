@@ -26,8 +26,8 @@ public:
     virtual void close() {}
     virtual void suspend() {}
     virtual void resume() {}
-    virtual void setSampleRate(float sampleRate);
-    virtual void setBlockSize(int32_t blockSize);
+    virtual void setSampleRate(float newRate);
+    virtual void setBlockSize(int32_t newSize);
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) = 0;
     virtual void setParameter(int32_t /*index*/, float /*value*/) {}
     virtual float getParameter(int32_t /*index*/) { return 0; }

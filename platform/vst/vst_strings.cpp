@@ -38,29 +38,22 @@ void float2string(float value, char* text, int32_t maxLen) {
         vst_strncpy(text, std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"), maxLen);
         return;
     }
-    // glibc and the MinGW runtime both print the exact binary value, so asking for
-    // more digits than we keep and cutting the string truncates instead of rounding.
+    // Sign, integer digits and '.' come first; the fraction gets the rest of the
+    // eight characters. Rounding can carry into a new integer digit, in which
+    // case one fraction digit less is shown.
     char digits[64];
-    std::snprintf(digits, sizeof digits, "%.20f", static_cast<double>(std::fabs(value)));
-    const char* point = std::strchr(digits, '.');
-    const int signWidth = value < 0 ? 1 : 0;
-    const int integerWidth = static_cast<int>(point - digits);
-    if (signWidth + integerWidth + 1 > kWidth) {
-        // Too large for fixed notation in eight characters.
-        std::snprintf(digits, sizeof digits, "%.1e", static_cast<double>(value));
-        vst_strncpy(text, digits, maxLen);
-        return;
+    const auto v = static_cast<double>(value);
+    for (int fraction = kWidth - 2; fraction >= 0; --fraction) {
+        std::snprintf(digits, sizeof digits, "%#.*f", fraction, v);  // '#' keeps the point
+        const char* point = std::strchr(digits, '.');
+        if (point != nullptr && (point - digits) + 1 + fraction == kWidth) {
+            vst_strncpy(text, digits, maxLen);
+            return;
+        }
     }
-    char result[kWidth + 1];
-    int length = 0;
-    if (signWidth != 0) {
-        result[length++] = '-';
-    }
-    for (const char* c = digits; length < kWidth && *c != '\0'; ++c) {
-        result[length++] = *c;
-    }
-    result[length] = '\0';
-    vst_strncpy(text, result, maxLen);
+    // Too large for fixed notation in eight characters.
+    std::snprintf(digits, sizeof digits, "%.1e", v);
+    vst_strncpy(text, digits, maxLen);
 }
 
 void dB2string(float value, char* text, int32_t maxLen) {

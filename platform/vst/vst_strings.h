@@ -11,8 +11,8 @@ char* vst_strncpy(char* dst, const char* src, int32_t maxLen);
 // Appends src to dst so that the result keeps at most maxLen characters.
 char* vst_strncat(char* dst, const char* src, int32_t maxLen);
 
-// Fixed-width decimal: sign, integer digits, '.', then as many fraction digits
-// as fit into maxLen characters, cut off rather than rounded.
+// Fixed-width decimal of eight characters: sign, integer digits, '.', then as
+// many fraction digits as fit.
 void float2string(float value, char* text, int32_t maxLen);
 
 // Linear gain shown in decibels; "-oo" for a gain of 0 or less.

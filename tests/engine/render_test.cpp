@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "chord_engine.h"
+#include "signal_measure.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// A fresh engine playing one voice, as the effect sets it up for "TON".
+CChordEngine toneEngine(float hz, std::vector<float> levels, float gain = 1.0F) {
+    CChordEngine engine;
+    engine.chordType = kChordTon;
+    engine.voices[0].frequency = hz;
+    for (size_t h = 0; h < levels.size(); ++h) {
+        engine.voices[0].harmonics[h] = levels[h];
+    }
+    engine.gain = gain;
+    return engine;
+}
+
+std::vector<float> render(CChordEngine& engine, int frames, int channel = 0, float midi = 0.0F,
+                          double rate = kRate) {
+    std::vector<float> out(static_cast<size_t>(frames), -7.0F);
+    engine.render(frames, out.data(), rate, channel, midi);
+    return out;
+}
+
+TEST(Render, SilentWhileEveryLevelIsZero) {
+    CChordEngine engine = toneEngine(440.0F, {});
+    engine.chordType = kChordDur12;
+    for (float s : render(engine, 512)) {
+        ASSERT_EQ(s, 0.0F);
+    }
+    EXPECT_FALSE(engine.peaked);
+}
+
+TEST(Render, FirstSamplesFollowTheRoundingRules) {
+    CChordEngine one = toneEngine(440.0F, {100});
+    EXPECT_EQ(render(one, 1)[0], 0.35999998F);
+    EXPECT_FALSE(one.peaked);
+
+    CChordEngine five = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    EXPECT_EQ(render(five, 1)[0], 1.79999995F);
+    EXPECT_TRUE(five.peaked);
+}
+
+TEST(Render, FixedScenarioMatchesTheRecursionSampleForSample) {
+    // Harmonic 2 alone at 300 Hz, gain 0.5: the recursion written out by hand.
+    CChordEngine engine = toneEngine(300.0F, {0, 80}, 0.5F);
+    const std::vector<float> out = render(engine, 64);
+    const auto omega = static_cast<float>(2.0 * M_PI * 300.0 / kRate);
+    const double eps = static_cast<float>(2.0 * std::sin(2.0 * omega / 2.0));
+    float c = 0.9F;
+    float s = 0.0F;
+    for (int n = 0; n < 64; ++n) {
+        c = static_cast<float>(c - s * eps);
+        s = static_cast<float>(s + c * eps);
+        const auto expected = static_cast<float>(0.0 + 80.0 / 250.0 * c * 0.5);
+        ASSERT_EQ(out[n], expected) << "sample " << n;
+    }
+}
+
+struct PitchCase {
+    float hz;
+    int harmonic;
+    double rate;
+};
+
+class TruePitch : public testing::TestWithParam<PitchCase> {};
+
+TEST_P(TruePitch, HarmonicSoundsAtExactlyItsMultipleAtAnyRate) {
+    const PitchCase p = GetParam();
+    std::vector<float> levels(5, 0.0F);
+    levels[p.harmonic - 1] = 100.0F;
+    CChordEngine engine = toneEngine(p.hz, levels);
+    const std::vector<float> out = render(engine, static_cast<int>(p.rate), 0, 0.0F, p.rate);
+    const double expected = static_cast<double>(p.hz) * p.harmonic;
+    EXPECT_NEAR(zeroCrossingFrequency(out, p.rate), expected, expected * 2e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, TruePitch,
+                         testing::Values(PitchCase{440.0F, 1, 44100.0}, PitchCase{440.0F, 5, 44100.0},
+                                         PitchCase{1048.0F, 5, 44100.0}, PitchCase{440.0F, 1, 96000.0},
+                                         PitchCase{440.0F, 3, 22050.0}, PitchCase{261.6F, 2, 48000.0}));
+
+TEST(Render, PartialAtOrAboveHalfTheRateIsSilentAndKeepsItsState) {
+    // 5 x 4500 Hz lies above 22050 Hz; harmonic 1 still sounds.
+    CChordEngine engine = toneEngine(4500.0F, {0, 0, 0, 0, 100});
+    const std::vector<float> out = render(engine, 256);
+    for (float s : out) {
+        ASSERT_EQ(s, 0.0F);
+    }
+    EXPECT_EQ(engine.voices[0].cosState[4][0], 0.9F);
+    EXPECT_EQ(engine.voices[0].sinState[4][0], 0.0F);
+
+    engine.voices[0].harmonics[0] = 100.0F;
+    EXPECT_GT(peakMagnitude(render(engine, 256)), 0.3F);
+}
+
+TEST(Render, ZeroFrequencyGivesASteadyOffset) {
+    CChordEngine engine = toneEngine(0.0F, {50});
+    for (float s : render(engine, 32)) {
+        ASSERT_EQ(s, static_cast<float>(50.0 / 250.0 * 0.9F * 1.0));
+    }
+}
+
+TEST(Render, TonAdvancesOnlyVoiceZero) {
+    CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    for (int v = 1; v < kNumVoices; ++v) {
+        engine.voices[v].frequency = 500.0F;
+        engine.voices[v].harmonics[0] = 100.0F;
+    }
+    render(engine, 100);
+    EXPECT_NE(engine.voices[0].sinState[0][0], 0.0F);
+    for (int v = 1; v < kNumVoices; ++v) {
+        EXPECT_EQ(engine.voices[v].sinState[0][0], 0.0F);
+    }
+}
+
+TEST(Render, MidiModeUsesVoiceZeroLevelsWeightedByVelocity) {
+    CChordEngine engine;
+    engine.chordType = kChordMidiVoices;
+    engine.gain = 1.0F;
+    engine.voices[0].harmonics[0] = 100.0F;
+    engine.voices[2].frequency = 440.0F;
+    engine.velocities[2] = 0.5F;  // voice 2 has no levels of its own
+    const std::vector<float> out = render(engine, 1, 0, 1.0F);
+    EXPECT_EQ(out[0], static_cast<float>(100.0 / 250.0 * 0.9F * 0.5 * 1.0));
+
+    CChordEngine silent;
+    silent.chordType = kChordMidiVoices;
+    silent.gain = 1.0F;
+    silent.voices[0].harmonics[0] = 100.0F;
+    for (float s : render(silent, 16, 0, 1.0F)) {
+        ASSERT_EQ(s, 0.0F) << "velocity 0 adds nothing";
+    }
+}
+
+TEST(Render, OnlyAMidiSwitchOfExactlyOneMeansMidiMode) {
+    for (float notMidi : {0.999F, 2.0F, NAN}) {
+        CChordEngine engine = toneEngine(440.0F, {100});
+        EXPECT_EQ(render(engine, 1, 0, notMidi)[0], 0.35999998F) << notMidi;
+    }
+}
+
+TEST(Render, FullScaleSetsPeakedAndRenderNeverClearsIt) {
+    // A still oscillator (0 Hz) whose cosine state gives the sample directly.
+    struct Case {
+        float state;
+        bool peaks;
+    };
+    for (Case c : {Case{1.0F, true}, Case{-1.0F, true}, Case{0.99999994F, false}}) {
+        CChordEngine engine = toneEngine(0.0F, {250});
+        engine.voices[0].cosState[0][0] = c.state;
+        EXPECT_EQ(render(engine, 1)[0], c.state);
+        EXPECT_EQ(engine.peaked, c.peaks) << c.state;
+    }
+
+    CChordEngine loud = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    render(loud, 4);
+    loud.voices[0].harmonics = {};
+    render(loud, 4);
+    EXPECT_TRUE(loud.peaked);
+}
+
+TEST(Render, ChannelsKeepSeparateStates) {
+    CChordEngine engine = toneEngine(440.0F, {100, 50});
+    const std::vector<float> first = render(engine, 300, 0);
+    const std::vector<float> again = render(engine, 300, 0);
+    const std::vector<float> right = render(engine, 300, 1);
+    EXPECT_EQ(right, first) << "channel 1 starts where channel 0 started";
+    EXPECT_NE(again, first) << "channel 0 went on";
+}
+
+TEST(Render, NothingHappensForEmptyBlocks) {
+    CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    for (int frames : {0, -1, -4096}) {
+        std::vector<float> out(4, 3.0F);
+        engine.render(frames, out.data(), kRate, 0, 0.0F);
+        EXPECT_EQ(out, std::vector<float>(4, 3.0F));
+    }
+    EXPECT_FALSE(engine.peaked);
+    EXPECT_EQ(engine.voices[0].cosState[0][0], 0.9F);
+}
+
+TEST(Render, BlockPartitionDoesNotChangeTheOutput) {
+    CChordEngine whole = toneEngine(523.0F, {100, 30, 60, 10, 80});
+    whole.chordType = kChordDur12;
+    CChordEngine pieces = whole;
+    const std::vector<float> expected = render(whole, 5000);
+    std::vector<float> got;
+    for (int frames : {1, 7, 64, 999, 3, 2000, 1926}) {
+        const std::vector<float> part = render(pieces, frames);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace

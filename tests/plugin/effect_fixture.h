@@ -1,0 +1,94 @@
+// An effect object with a host that records what the effect reports, and an
+// editor that records what the effect tells it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "aeff_editor.h"
+#include "vst_template.h"
+
+struct Report {
+    int32_t opcode;
+    int32_t index;
+    float value;
+};
+
+class RecordingEditor : public AEffEditor {
+public:
+    using AEffEditor::AEffEditor;
+    void setParameter(int32_t index, float value) override { changes.push_back({0, index, value}); }
+    std::vector<Report> changes;
+};
+
+class EffectTest : public testing::Test {
+protected:
+    static intptr_t VST_CALL host(AEffect* effect, int32_t opcode, int32_t index, intptr_t /*value*/,
+                                  void* /*ptr*/, float opt) {
+        if (opcode == audioMasterVersion) {
+            return kVstVersion;
+        }
+        if (current != nullptr && (effect == nullptr || effect->user == nullptr || effect->user == current)) {
+            current->reports.push_back({opcode, index, opt});
+        }
+        return 0;
+    }
+
+    static AEffEditor* makeEditor(CVSTTemplate* effect) { return new RecordingEditor(effect); }
+
+    void SetUp() override {
+        current = this;
+        effect = std::make_unique<CVSTTemplate>(&EffectTest::host, &EffectTest::makeEditor);
+        effect->getAeffect()->user = this;
+        editor = static_cast<RecordingEditor*>(effect->getEditor());
+    }
+    void TearDown() override { current = nullptr; }
+
+    std::vector<Report> automations() const {
+        std::vector<Report> found;
+        for (const Report& r : reports) {
+            if (r.opcode == audioMasterAutomate) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+    void forget() {
+        reports.clear();
+        editor->changes.clear();
+    }
+    const CChordEngine& engine() const { return effect->chordEngine(); }
+
+    std::vector<float> renderLeft(int frames) {
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        effect->processReplacing(nullptr, outputs, frames);
+        return left;
+    }
+    void noteEvents(const std::vector<std::vector<int>>& messages) {
+        std::vector<VstMidiEvent> midi(messages.size());
+        std::vector<VstEvent*> pointers;
+        for (size_t i = 0; i < messages.size(); ++i) {
+            midi[i].type = kVstMidiType;
+            midi[i].byteSize = 24;  // as some hosts send it
+            for (size_t b = 0; b < 3; ++b) {
+                midi[i].midiData[b] = static_cast<char>(messages[i][b]);
+            }
+            pointers.push_back(reinterpret_cast<VstEvent*>(&midi[i]));
+        }
+        std::vector<uintptr_t> storage(2 + pointers.size() + 2);
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = static_cast<int32_t>(pointers.size());
+        for (size_t i = 0; i < pointers.size(); ++i) {
+            list->events[i] = pointers[i];
+        }
+        EXPECT_EQ(effect->processEvents(list), 1);
+    }
+
+    static inline EffectTest* current = nullptr;
+    std::unique_ptr<CVSTTemplate> effect;
+    RecordingEditor* editor = nullptr;
+    std::vector<Report> reports;
+};

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "effect_fixture.h"
+
+namespace {
+
+using MidiTest = EffectTest;
+
+constexpr int kOn = 0x90;
+constexpr int kOff = 0x80;
+
+TEST(NoteFrequency, EqualTemperamentFromA440) {
+    const std::pair<int, float> cases[] = {
+        {69, 440.0F}, {81, 880.0F}, {60, 261.62555F}, {0, 8.175798F}, {127, 12543.855F}, {48, 130.81279F}};
+    for (auto [note, hz] : cases) {
+        EXPECT_FLOAT_EQ(noteFrequency(note), hz) << note;
+    }
+}
+
+TEST_F(MidiTest, MidiOffRetunesTheNoteParameterAndTellsTheHost) {
+    struct Case {
+        int note;
+        float hz;
+    };
+    for (Case c : {Case{69, 440.0F}, Case{48, 130.81279F}, Case{47, 130.5F}, Case{20, 130.5F},
+                   Case{85, 1048.0F}, Case{127, 1048.0F}}) {
+        forget();
+        noteEvents({{kOn, c.note, 100}});
+        EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), c.hz) << c.note;
+        ASSERT_EQ(automations().size(), 1U);
+        EXPECT_EQ(automations()[0].index, kParamNote);
+        EXPECT_FLOAT_EQ(automations()[0].value, normalizeValue(kParamNote, noteFrequency(c.note)));
+    }
+}
+
+TEST_F(MidiTest, MidiOffTakesTheLastNoteEvenAReleasedOne) {
+    noteEvents({{kOn, 60, 100}, {kOn, 64, 100}, {kOff, 60, 64}});
+    EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), 261.62555F);
+    EXPECT_EQ(effect->voiceNote(0), -1) << "slots are untouched";
+    noteEvents({{kOn, 72, 0}});
+    EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), 523.2511F);
+}
+
+class MidiOnTest : public EffectTest {
+protected:
+    void SetUp() override {
+        EffectTest::SetUp();
+        effect->setParameter(kParamMidi, 1.0F);
+    }
+    std::vector<int> slots() const {
+        std::vector<int> notes;
+        notes.reserve(kNumVoiceSlots);
+        for (int s = 0; s < kNumVoiceSlots; ++s) {
+            notes.push_back(effect->voiceNote(s));
+        }
+        return notes;
+    }
+};
+
+TEST_F(MidiOnTest, NotesTakeTheLowestFreeSlot) {
+    noteEvents({{kOn, 60, 100}, {kOn, 64, 90}, {kOn, 67, 80}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, 64, 67, -1, -1}));
+    noteEvents({{kOff, 64, 64}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, -1, 67, -1, -1}));
+    EXPECT_EQ(effect->voiceVelocity(1), 0);
+    noteEvents({{kOn, 72, 127}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, 72, 67, -1, -1}));
+    EXPECT_EQ(engine().voices[1].frequency, noteFrequency(72));
+    EXPECT_EQ(engine().velocities[1], 1.0F);
+    EXPECT_FLOAT_EQ(engine().velocities[0], 100.0F / 127.0F);
+}
+
+TEST_F(MidiOnTest, AHeldNoteOnlyChangesItsVelocity) {
+    noteEvents({{kOn, 40, 10}, {kOn, 41, 10}, {kOn, 60, 10}, {kOff, 40, 0}});
+    noteEvents({{kOn, 60, 50}});
+    EXPECT_EQ(slots(), (std::vector<int>{-1, 41, 60, -1, -1}));
+    EXPECT_EQ(effect->voiceVelocity(2), 50);
+}
+
+TEST_F(MidiOnTest, ASixthNoteIsNeverHeard) {
+    noteEvents({{kOn, 60, 100}, {kOn, 61, 100}, {kOn, 62, 100}, {kOn, 63, 100}, {kOn, 64, 100},
+                {kOn, 65, 100}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, 61, 62, 63, 64}));
+    noteEvents({{kOff, 62, 0}, {kOn, 70, 100}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, 61, 70, 63, 64})) << "65 did not move into the freed slot";
+}
+
+TEST_F(MidiOnTest, ChannelsShareSlotsAndZeroVelocityReleases) {
+    noteEvents({{0x91, 60, 100}, {0x9A, 60, 30}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, -1, -1, -1, -1}));
+    EXPECT_EQ(effect->voiceVelocity(0), 30);
+    noteEvents({{0x95, 60, 0}});
+    EXPECT_EQ(slots(), (std::vector<int>{-1, -1, -1, -1, -1}));
+}
+
+TEST_F(MidiOnTest, ANoteOnAndItsOffInOneListAreNotHeardButSeen) {
+    effect->setParameter(kParamHarm1, 1.0F);
+    noteEvents({{kOn, 69, 127}, {kOff, 69, 0}});
+    EXPECT_TRUE(effect->hasSeenNotes());
+    EXPECT_EQ(engine().velocities[0], 0.0F);
+    EXPECT_EQ(engine().voices[0].frequency, 0.0F);
+    for (float s : renderLeft(64)) {
+        ASSERT_EQ(s, 0.0F);
+    }
+}
+
+TEST_F(MidiOnTest, OtherMessagesAreSkippedWithoutAVoiceUpdate) {
+    noteEvents({{0xB0, 64, 127}, {0xB3, 123, 0}, {0xE0, 0, 64}, {0xC0, 5, 0}, {0xF8, 0, 0}});
+    EXPECT_FALSE(effect->hasSeenNotes());
+    noteEvents({});
+    EXPECT_FALSE(effect->hasSeenNotes());
+}
+
+TEST_F(MidiOnTest, DataBytesAreMaskedToSevenBits) {
+    noteEvents({{kOn, 0x80 | 60, 0x80 | 100}});
+    EXPECT_EQ(effect->voiceNote(0), 60);
+    EXPECT_EQ(effect->voiceVelocity(0), 100);
+}
+
+TEST_F(MidiOnTest, SlotsSurviveSwitchingMidiOffAndOn) {
+    noteEvents({{kOn, 60, 100}});
+    effect->setParameter(kParamMidi, 0.0F);
+    noteEvents({{kOff, 60, 0}});  // retunes only
+    effect->setParameter(kParamMidi, 1.0F);
+    EXPECT_FALSE(effect->hasSeenNotes());
+    EXPECT_EQ(effect->voiceNote(0), 60);
+    noteEvents({{kOn, 64, 100}});
+    EXPECT_EQ(slots(), (std::vector<int>{60, 64, -1, -1, -1}));
+    EXPECT_EQ(engine().voices[0].frequency, noteFrequency(60)) << "the held note sounds again";
+}
+
+TEST_F(MidiOnTest, MalformedListsChangeNothing) {
+    VstEvents empty{};
+    empty.numEvents = -3;
+    EXPECT_EQ(effect->processEvents(&empty), 1);
+    EXPECT_EQ(effect->processEvents(nullptr), 1);
+    VstEvent sysex{};
+    sysex.type = kVstSysExType;
+    VstEvents list{};
+    list.numEvents = 2;
+    list.events[0] = &sysex;
+    list.events[1] = nullptr;
+    EXPECT_EQ(effect->processEvents(&list), 1);
+    EXPECT_FALSE(effect->hasSeenNotes());
+    EXPECT_EQ(effect->voiceNote(0), -1);
+}
+
+}  // namespace

@@ -8,9 +8,12 @@ packages=(
 )
 
 # --- Windows modules: MinGW-w64 cross compilers and Wine to run the results.
+# The editor's test runs on a virtual display, and its text is Arial, which
+# Wine draws with the metric-compatible Liberation Sans.
 # LUMIVOX_WINDOWS=0 leaves them out. wine32 is an i386 package.
 if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
-  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
+             xvfb xauth fonts-liberation)
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     if [ "$(id -u)" -ne 0 ]; then sudo dpkg --add-architecture i386; else dpkg --add-architecture i386; fi
   fi

@@ -9,6 +9,7 @@
 
 #include "chord_voice.h"
 #include "relaxed.h"
+#include "render_state.h"
 
 constexpr int kNumVoices = 5;
 
@@ -48,6 +49,15 @@ public:
     std::array<CChordVoice, kNumVoices> voices{};
     std::array<Relaxed<float>, kNumVoices> velocities{};
     Relaxed<bool> peaked{false};
+
+private:
+    void prepareBlock(double sampleRate, int32_t channel, bool midiMode);
+    const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
+    bool takeChannelZeroRun(int32_t frames, float* out);
+    void keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale);
+
+    // Audio thread only.
+    RenderState renderState;
 };
 
 // Index of the voice that `selection` names (1 to 5 name voices 0 to 4), or -1

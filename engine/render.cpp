@@ -1,95 +1,155 @@
-// The render loop: runs on the audio thread, allocates nothing, and keeps the
-// rounding of every step (floats stored, double arithmetic between two stores)
-// because the output is defined to the bit.
+// The render call: runs on the audio thread and allocates nothing. It takes one
+// snapshot of the settings, turns it into a block of sounding partials and
+// hands that to the fastest kernel the processor runs. Every kernel keeps the
+// rounding of every step (floats stored, double arithmetic between two
+// stores) because the output is defined to the bit.
+#include <bit>
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 #include <numbers>
 
 #include "chord_engine.h"
+#include "kernel/kernel_select.h"
 
 namespace {
 
-// One sounding partial of one block: where its state lives, the coefficient of
-// its recursion and the weight of its term, all fixed for the call.
-struct Partial {
-    float* cosState;
-    float* sinState;
-    double epsilon;
-    double level;     // percent / 250
-    double velocity;  // MIDI mode only
-    bool sounds;
-};
+using lumivox::kernel::KernelBlock;
+using lumivox::kernel::kPaddedPartials;
 
 constexpr double kLevelScale = 250.0;
-constexpr size_t kNumPartials = static_cast<size_t>(kNumVoices) * kNumHarmonics;
+
+template <typename T>
+bool sameBits(const T* a, const T* b, int32_t count) {
+    return std::memcmp(a, b, sizeof(T) * static_cast<size_t>(count)) == 0;
+}
+
+// Equal blocks give equal samples and equal final states.
+bool sameBlock(const KernelBlock& a, const KernelBlock& b) {
+    const int32_t n = a.count;
+    return n == b.count && a.midiMode == b.midiMode &&
+           std::bit_cast<uint64_t>(a.gain) == std::bit_cast<uint64_t>(b.gain) &&
+           sameBits(a.epsilon, b.epsilon, n) && sameBits(a.level, b.level, n) &&
+           sameBits(a.velocity, b.velocity, n) && sameBits(a.cosState, b.cosState, n) &&
+           sameBits(a.sinState, b.sinState, n);
+}
 
 }  // namespace
+
+const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
+                                                       double sampleRate) {
+    VoiceCoefficients& cached = renderState.coefficients[voice];
+    const auto frequencyBits = std::bit_cast<uint32_t>(frequency);
+    const auto sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
+    if (cached.valid && cached.frequencyBits == frequencyBits &&
+        cached.sampleRateBits == sampleRateBits) {
+        return cached;
+    }
+    const auto omega =
+        static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(frequency) / sampleRate);
+    for (int k = 1; k <= kNumHarmonics; ++k) {
+        const double step = k * static_cast<double>(omega);
+        // At or above half the sample rate a partial would alias, and its
+        // recursion would no longer stay bounded: it is left silent.
+        const bool sounds = std::fabs(step) < std::numbers::pi;
+        cached.sounds[k - 1] = sounds;
+        cached.epsilon[k - 1] =
+            sounds ? static_cast<double>(static_cast<float>(2.0 * std::sin(step / 2.0))) : 0.0;
+    }
+    cached.frequencyBits = frequencyBits;
+    cached.sampleRateBits = sampleRateBits;
+    cached.valid = true;
+    return cached;
+}
+
+void CChordEngine::prepareBlock(double sampleRate, int32_t channel, bool midiMode) {
+    KernelBlock& block = renderState.block;
+    block.midiMode = midiMode;
+    block.gain = gain.load();
+    const int32_t lastVoice = lastVoiceIndex();
+    int32_t count = 0;
+    for (int32_t v = 0; v <= lastVoice; ++v) {
+        const CChordVoice& voice = voices[v];
+        const VoiceCoefficients& coefficients = coefficientsFor(v, voice.frequency.load(), sampleRate);
+        const double velocity = velocities[v].load();
+        for (int h = 0; h < kNumHarmonics; ++h) {
+            if (!coefficients.sounds[h]) {
+                continue;
+            }
+            const float percent = midiMode ? voices[0].harmonics[h].load() : voice.harmonics[h].load();
+            block.epsilon[count] = coefficients.epsilon[h];
+            block.level[count] = static_cast<double>(percent) / kLevelScale;
+            block.velocity[count] = velocity;
+            block.cosState[count] = voice.cosState[h][channel];
+            block.sinState[count] = voice.sinState[h][channel];
+            renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
+            ++count;
+        }
+    }
+    block.count = count;
+    for (int32_t i = count; i < kPaddedPartials; ++i) {
+        block.epsilon[i] = 0.0;
+        block.level[i] = 0.0;
+        block.velocity[i] = 0.0;
+        block.cosState[i] = 0.0F;
+        block.sinState[i] = 0.0F;
+    }
+}
+
+bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
+    const ChannelRun& run = renderState.channelZero;
+    KernelBlock& block = renderState.block;
+    if (!run.valid || run.frames != frames || !sameBlock(run.start, block) ||
+        !sameBits(run.slot, renderState.slot, block.count)) {
+        return false;
+    }
+    std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
+    std::memcpy(block.cosState, run.endCos, sizeof(run.endCos));
+    std::memcpy(block.sinState, run.endSin, sizeof(run.endSin));
+    return true;
+}
+
+void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale) {
+    ChannelRun& run = renderState.channelZero;
+    run.valid = frames <= ChannelRun::kCapacity;
+    if (!run.valid) {
+        return;
+    }
+    run.frames = frames;
+    std::memcpy(run.output, out, sizeof(float) * static_cast<size_t>(frames));
+    std::memcpy(run.endCos, renderState.block.cosState, sizeof(run.endCos));
+    std::memcpy(run.endSin, renderState.block.sinState, sizeof(run.endSin));
+    std::memcpy(run.slot, renderState.slot, sizeof(run.slot));
+    run.reachedFullScale = reachedFullScale;
+}
 
 void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t channel,
                           float midiSwitch) {
     if (frames <= 0 || out == nullptr || channel < 0 || channel >= kNumChannels) {
         return;
     }
-    const bool midiMode = midiSwitch == 1.0F;
-    const int32_t lastVoice = lastVoiceIndex();
-    const double blockGain = gain.load();
-
-    std::array<Partial, kNumPartials> partials{};
-    int count = 0;
-    for (int32_t v = 0; v <= lastVoice; ++v) {
-        CChordVoice& voice = voices[v];
-        const auto omega = static_cast<float>(2.0 * std::numbers::pi *
-                                              static_cast<double>(voice.frequency.load()) /
-                                              sampleRate);
-        for (int k = 1; k <= kNumHarmonics; ++k) {
-            Partial& p = partials[count++];
-            const double step = k * static_cast<double>(omega);
-            // At or above half the sample rate a partial would alias, and its
-            // recursion would no longer stay bounded: it is left silent.
-            p.sounds = std::fabs(step) < std::numbers::pi;
-            p.epsilon = p.sounds ? static_cast<double>(static_cast<float>(2.0 * std::sin(step / 2.0)))
-                                 : 0.0;
-            const float percent = midiMode ? voices[0].harmonics[k - 1].load()
-                                           : voice.harmonics[k - 1].load();
-            p.level = static_cast<double>(percent) / kLevelScale;
-            p.velocity = static_cast<double>(velocities[v].load());
-            p.cosState = &voice.cosState[k - 1][channel];
-            p.sinState = &voice.sinState[k - 1][channel];
-        }
-    }
-
-    // Work on local copies of the states for the whole block.
-    std::array<float, kNumPartials> c{};
-    std::array<float, kNumPartials> s{};
-    for (int i = 0; i < count; ++i) {
-        c[i] = *partials[i].cosState;
-        s[i] = *partials[i].sinState;
-    }
+    namespace kernel = lumivox::kernel;
+    prepareBlock(sampleRate, channel, midiSwitch == 1.0F);
+    KernelBlock& block = renderState.block;
+    const bool reuse = kernel::channelReuseAllowed();
 
     bool reachedFullScale = false;
-    for (int32_t n = 0; n < frames; ++n) {
-        float accumulator = 0.0F;
-        for (int i = 0; i < count; ++i) {
-            const Partial& p = partials[i];
-            if (!p.sounds) {
-                continue;
-            }
-            c[i] = static_cast<float>(static_cast<double>(c[i]) - static_cast<double>(s[i]) * p.epsilon);
-            s[i] = static_cast<float>(static_cast<double>(s[i]) + static_cast<double>(c[i]) * p.epsilon);
-            double term = p.level * static_cast<double>(c[i]);
-            if (midiMode) {
-                term *= p.velocity;
-            }
-            term *= blockGain;
-            accumulator = static_cast<float>(static_cast<double>(accumulator) + term);
+    if (reuse && channel == 1 && takeChannelZeroRun(frames, out)) {
+        reachedFullScale = renderState.channelZero.reachedFullScale;
+    } else {
+        if (reuse && channel == 0) {
+            renderState.channelZero.start = block;
         }
-        out[n] = accumulator;
-        reachedFullScale = reachedFullScale || std::fabs(accumulator) >= 1.0F;
+        reachedFullScale = kernel::kernelFor(kernel::activePath())(block, out, frames);
+        if (reuse && channel == 0) {
+            keepChannelZeroRun(frames, out, reachedFullScale);
+        }
     }
 
-    for (int i = 0; i < count; ++i) {
-        *partials[i].cosState = c[i];
-        *partials[i].sinState = s[i];
+    for (int32_t i = 0; i < block.count; ++i) {
+        const int slot = renderState.slot[i];
+        CChordVoice& voice = voices[slot / kNumHarmonics];
+        voice.cosState[slot % kNumHarmonics][channel] = block.cosState[i];
+        voice.sinState[slot % kNumHarmonics][channel] = block.sinState[i];
     }
     if (reachedFullScale) {
         peaked = true;

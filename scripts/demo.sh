@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds, and installs the module into ~/.vst.
+# Sets up, builds, installs the module into ~/.vst, and renders a demo: a
+# short chord progression to demo.wav with its spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF
-cmake --build build
+cmake --build build --target Lumivox lumivox-render lumivox-demo-song
 mkdir -p "$HOME/.vst"
 cp build/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"
+
+build/lumivox-demo-song build/demo.mid
+build/lumivox-render --plugin "$HOME/.vst/Lumivox.so" --midi build/demo.mid --midi-mode \
+  --set 1Harm=100 --set 2Harm=45 --set 3Harm=25 --set 4Harm=12 --set 5Harm=6 --set Volume=-12dB \
+  -o demo.wav --plot demo.png
+echo "Demo: $PWD/demo.wav (listen to it), spectrum: $PWD/demo.png"

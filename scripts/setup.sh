@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  # lumivox-render: WAV files, the spectrum picture and its lettering
+  libsndfile1-dev libcairo2-dev fonts-dejavu-core
 )
 
 # --- Windows modules: MinGW-w64 cross compilers and Wine to run the results.

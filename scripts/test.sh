@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_TESTS=ON
 cmake --build build
 # --- Windows modules: cross-build them so that ctest can compare them under
 # Wine with the Linux module. LUMIVOX_WINDOWS=0 leaves them out.

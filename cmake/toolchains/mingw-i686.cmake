@@ -1,5 +1,5 @@
 # Cross-builds the 32-bit Windows module and its test host.
-set(CMAKE_SYSTEM_PROCESSOR X86)
+set(CMAKE_SYSTEM_PROCESSOR x86)  # as Windows itself names it
 set(LUMIVOX_MINGW_TRIPLET i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 

@@ -1,0 +1,40 @@
+// What one render call hands to a kernel: the sounding partials of one channel
+// in their fixed summing order, with coefficients, weights and working states.
+// Filled and read on the audio thread only.
+//
+// Kept free of standard-library inline code on purpose: the AVX2 kernel is
+// compiled with -mavx2 and must not emit shared inline functions that another
+// translation unit could end up calling on a machine without AVX2.
+#pragma once
+
+#include <cstdint>
+
+namespace lumivox::kernel {
+
+constexpr int kMaxPartials = 25;
+// Room for the widest vector group (four double lanes) past the last partial.
+constexpr int kPaddedPartials = 28;
+
+struct KernelBlock {
+    // Lanes past `count` hold zeros so that whole vector groups can advance.
+    alignas(32) double epsilon[kPaddedPartials]{};
+    alignas(32) double level[kPaddedPartials]{};     // percent / 250
+    alignas(32) double velocity[kPaddedPartials]{};  // read in MIDI mode only
+    alignas(32) float cosState[kPaddedPartials]{};
+    alignas(32) float sinState[kPaddedPartials]{};
+    double gain = 0.0;
+    int32_t count = 0;  // sounding partials, in summing order
+    bool midiMode = false;
+};
+
+// Writes `frames` (> 0) samples to `out` and advances the block's states.
+// Returns whether a sample reached magnitude 1.
+using KernelFunction = bool (*)(KernelBlock& block, float* out, int32_t frames);
+
+bool renderScalar(KernelBlock& block, float* out, int32_t frames);
+#if defined(LUMIVOX_X86_KERNELS)
+bool renderSse2(KernelBlock& block, float* out, int32_t frames);
+bool renderAvx2(KernelBlock& block, float* out, int32_t frames);
+#endif
+
+}  // namespace lumivox::kernel

@@ -1,0 +1,53 @@
+// The baseline x86 kernel: two double lanes (SSE2, present on every x86-64
+// processor and required of 32-bit builds). Audio thread.
+#include <emmintrin.h>
+
+#include "kernel_block.h"
+#include "kernel_vector.h"
+
+namespace lumivox::kernel {
+
+namespace {
+
+struct Sse2Lanes {
+    using V = __m128d;
+    static constexpr int kWidth = 2;
+
+    static V load(const double* p) { return _mm_load_pd(p); }
+    static void store(double* p, V v) { _mm_store_pd(p, v); }
+    static V broadcast(double x) { return _mm_set1_pd(x); }
+    static V zero() { return _mm_setzero_pd(); }
+    static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+    // The conversion round trip rounds to float as the scalar cast does.
+    static V roundToFloat(V v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+    static V loadFloats(const float* p) {
+        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+    }
+    static void storeFloats(float* p, V v) {
+        _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(_mm_cvtpd_ps(v)));
+    }
+
+    // rows: two samples of two partials; columns: two partials of two samples.
+    static void transpose(const double* rows, V* columns) {
+        const V first = load(rows);
+        const V second = load(rows + 2);
+        columns[0] = _mm_unpacklo_pd(first, second);
+        columns[1] = _mm_unpackhi_pd(first, second);
+    }
+
+    static bool anyFullScale(V v) {
+        const V magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+        return _mm_movemask_pd(_mm_cmpge_pd(magnitude, _mm_set1_pd(1.0))) != 0;
+    }
+};
+
+}  // namespace
+
+bool renderSse2(KernelBlock& block, float* out, int32_t frames) {
+    return vector_detail::render<Sse2Lanes>(block, out, frames);
+}
+
+}  // namespace lumivox::kernel

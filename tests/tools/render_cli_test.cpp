@@ -1,0 +1,266 @@
+// lumivox-render run as a user runs it: what it renders, what it says, and
+// how it refuses bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "smf_builder.h"
+#include "tool_process.h"
+#include "wav_measure.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+class RenderTool : public ::testing::Test {
+protected:
+    ToolRun render(std::vector<std::string> arguments, const std::string& output = "out.wav") {
+        arguments.insert(arguments.end(), {"-o", scratch.file(output)});
+        return runTool(scratch, arguments);
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(RenderTool, TonOnlyHarmonicOneSoundsAt440HzAndTheSummarySaysWhatWasWritten) {
+    const ToolRun run = render({"--chord", "TON", "--set", "1Harm=100", "--seconds", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WavContents wav = readWav(scratch.file("out.wav"));
+    ASSERT_EQ(wav.left.size(), 88200U);
+    EXPECT_EQ(wav.sampleRate, 44100);
+    EXPECT_EQ(wav.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_NEAR(strongestPartial(wav.left, kRate, 50, 5000), 440.0, 0.1);
+    EXPECT_LT(toneAmplitude(wav.left, 880.0, kRate), 1e-4 * toneAmplitude(wav.left, 440.0, kRate));
+    EXPECT_EQ(wav.left, wav.right);
+
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(run.out, summary,
+                                  std::regex(R"(^wrote (.*): 2\.000 s, 44100 Hz, .*peak (-?[0-9.]+) dBFS, )"
+                                             R"(peak guard left Volume at -6\.02060 dB\n$)")))
+        << run.out;
+    EXPECT_EQ(summary[1], scratch.file("out.wav"));
+    const double peakDb = 20 * std::log10(std::max(peakMagnitude(wav.left), peakMagnitude(wav.right)));
+    EXPECT_NEAR(std::stod(summary[2]), peakDb, 0.006);
+    EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
+}
+
+TEST_F(RenderTool, Dur7SoundsItsFourRootsAndNothingElse) {
+    const ToolRun run = render({"--chord", "DUR7", "--set", "Note=440Hz", "--set", "1Harm=100%"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WavContents wav = readWav(scratch.file("out.wav"));
+    const double roots[] = {440.0, 554.36536, 659.25531, 783.99121};
+    double previous = 0;
+    for (double root : roots) {
+        EXPECT_NEAR(strongestPartial(wav.left, kRate, (previous + root) / 2, root * 1.03), root, 0.1);
+        previous = root;
+    }
+    const double level = toneAmplitude(wav.left, 440.0, kRate);
+    for (double absent : {493.88, 880.0, 1318.5}) {
+        EXPECT_LT(toneAmplitude(wav.left, absent, kRate), 1e-3 * level) << absent;
+    }
+}
+
+TEST_F(RenderTool, SettingsApplyInOrderSoAVoiceSelectionDecidesWhereLevelsGo) {
+    // Only the third voice (the fifth of the chord) gets a level.
+    const ToolRun run = render({"--voice", "Third", "--set", "1Harm=100", "--chord", "DUR"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WavContents wav = readWav(scratch.file("out.wav"));
+    const double fifth = toneAmplitude(wav.left, 659.25531, kRate);
+    EXPECT_GT(fifth, 0.05);
+    EXPECT_LT(toneAmplitude(wav.left, 440.0, kRate), 1e-3 * fifth);
+    EXPECT_LT(toneAmplitude(wav.left, 554.36536, kRate), 1e-3 * fifth);
+}
+
+TEST_F(RenderTool, AParameterByIndexTakesTheNormalizedValue) {
+    // Values whose normalized form is exact: 589.25 Hz is the middle of the Note range.
+    ASSERT_EQ(render({"--set", "1Harm=50", "--set", "Note=589.25", "--set", "Volume=1"}, "named.wav").exitCode, 0);
+    ASSERT_EQ(render({"--set", "2=0.5", "--set", "1=0.5", "--set", "7=1"}, "indexed.wav").exitCode, 0);
+    const WavContents named = readWav(scratch.file("named.wav"));
+    EXPECT_GT(peakMagnitude(named.left), 0.01F);
+    EXPECT_EQ(named.left, readWav(scratch.file("indexed.wav")).left);
+}
+
+TEST_F(RenderTool, FormatAndRateReachTheFile) {
+    struct Case {
+        const char* format;
+        int subformat;
+    };
+    for (const Case c : {Case{"float", SF_FORMAT_FLOAT}, Case{"16", SF_FORMAT_PCM_16}, Case{"24", SF_FORMAT_PCM_24}}) {
+        const ToolRun run = render({"--chord", "TON", "--set", "1Harm=100", "--rate", "48000", "--seconds", "0.5", "--format", c.format});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const WavContents wav = readWav(scratch.file("out.wav"));
+        EXPECT_EQ(wav.format, SF_FORMAT_WAV | c.subformat) << c.format;
+        EXPECT_EQ(wav.sampleRate, 48000);
+        EXPECT_EQ(wav.left.size(), 24000U);
+        EXPECT_NEAR(strongestPartial(wav.left, 48000, 300, 600), 440.0, 0.1) << c.format;
+    }
+}
+
+TEST_F(RenderTool, TheSummaryReportsWhenThePeakGuardLowersVolume) {
+    const ToolRun run = render({"--chord", "DUR12", "--set", "Volume=0dB", "--set", "1Harm=100", "--set", "2Harm=100",
+                                "--set", "3Harm=100", "--seconds", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(peak guard lowered Volume [0-9]+ times \(0\.000000 dB -> -)")))
+        << run.out;
+}
+
+TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
+    const ToolRun run = render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(scratch.entries().empty());
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 13U) << run.out;
+    const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+(\S+)$)");
+    const std::vector<std::vector<std::string>> expected{
+        {"0", "Bypass", "", "On", "1"},
+        {"1", "Note", "HZ", "440.0000", "0.33733"},
+        {"7", "Volume", "dB", "-6.00000", "0.500688"},
+        {"10", "Akordy", "", "3.000000", "3"},
+    };
+    for (const auto& want : expected) {
+        std::smatch got;
+        const std::string& line = lines[1 + static_cast<size_t>(std::stoi(want[0]))];
+        ASSERT_TRUE(std::regex_match(line, got, row)) << line;
+        for (size_t field = 0; field < want.size(); ++field) {
+            EXPECT_EQ(got[field + 1], want[field]) << line;
+        }
+    }
+}
+
+// Three notes, the first not on a block boundary and the others after a
+// tempo change, written with running status.
+std::vector<uint8_t> threeNoteSong() {
+    TrackBuilder track;
+    track.tempo(0, 500000)          // 120 per minute: a tick is 1/960 s
+        .at(240, {0x90, 60, 100})   // 0.25 s
+        .at(480, {60, 0})           // 0.75 s, released by velocity 0
+        .tempo(0, 1000000)          // 60 per minute: a tick is 1/480 s
+        .at(0, {0x90, 64, 100})     // 0.75 s
+        .at(240, {0x80, 64, 0})     // 1.25 s
+        .at(0, {0x90, 67, 127})     // 1.25 s
+        .at(120, {0x80, 67, 0})     // 1.5 s
+        .end();
+    return smfBytes(0, 480, {track});
+}
+
+TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
+    writeBytes(scratch.file("song.mid"), threeNoteSong());
+    const ToolRun run = render({"--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail",
+                                "0.5", "--block", "512"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WavContents wav = readWav(scratch.file("out.wav"));
+    ASSERT_EQ(wav.left.size(), 88200U) << "the last note ends at 1.5 s, then half a second of tail";
+
+    const auto firstSound = std::find_if(wav.left.begin(), wav.left.end(), [](float s) { return s != 0.0F; });
+    EXPECT_EQ(firstSound - wav.left.begin(), 11025) << "0.25 s, inside the 22nd block of 512";
+    const auto lastSound = std::find_if(wav.left.rbegin(), wav.left.rend(), [](float s) { return s != 0.0F; });
+    EXPECT_EQ(wav.left.rend() - lastSound, 66150) << "silent from 1.5 s on";
+
+    struct Note {
+        double from, to, hz;
+    };
+    for (const Note n : {Note{0.25, 0.75, 261.62555}, Note{0.75, 1.25, 329.62756}, Note{1.25, 1.5, 391.99542}}) {
+        const std::vector<float> part = slice(wav.left, n.from, n.to, kRate);
+        EXPECT_NEAR(strongestPartial(part, kRate, 200, 500), n.hz, 0.1) << n.from;
+    }
+}
+
+TEST_F(RenderTool, WithoutMidiModeNotesRetuneTheRoot) {
+    writeBytes(scratch.file("song.mid"), threeNoteSong());
+    const ToolRun run = render({"--midi", scratch.file("song.mid"), "--chord", "TON", "--set", "1Harm=100", "--tail", "0.25"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WavContents wav = readWav(scratch.file("out.wav"));
+    ASSERT_EQ(wav.left.size(), 77175U);
+    EXPECT_NEAR(strongestPartial(slice(wav.left, 0.0, 0.25, kRate), kRate, 200, 500), 440.0, 0.1);
+    EXPECT_NEAR(strongestPartial(slice(wav.left, 1.5, 1.75, kRate), kRate, 200, 500), 391.99542, 0.1)
+        << "the last note's pitch stays after its note-off";
+}
+
+TEST_F(RenderTool, PlotWritesASpectrumPicture) {
+    const ToolRun run = render({"--chord", "DUR", "--set", "1Harm=100", "--set", "3Harm=50", "--plot",
+                                scratch.file("spectrum.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string png = fileText(scratch.file("spectrum.png"));
+    ASSERT_GT(png.size(), 1000U);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+    EXPECT_NE(run.out.find("spectrum in " + scratch.file("spectrum.png")), std::string::npos) << run.out;
+}
+
+TEST_F(RenderTool, TheProgressBarShowsOnlyOnATerminalForLongRenders) {
+    const ToolRun longRun =
+        runToolOnTerminal(scratch, {"--set", "1Harm=100", "--seconds", "3", "-o", scratch.file("long.wav")});
+    ASSERT_EQ(longRun.exitCode, 0);
+    EXPECT_NE(longRun.err.find("100%"), std::string::npos) << longRun.err;
+    EXPECT_EQ(longRun.out.find("rendering"), std::string::npos) << "the bar stays off standard output";
+
+    const ToolRun shortRun =
+        runToolOnTerminal(scratch, {"--set", "1Harm=100", "--seconds", "1", "-o", scratch.file("short.wav")});
+    ASSERT_EQ(shortRun.exitCode, 0);
+    EXPECT_EQ(shortRun.err, "");
+}
+
+struct BadInput {
+    const char* what;
+    std::vector<std::string> arguments;  // "@" stands for the scratch directory
+    const char* message;
+};
+
+TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
+    writeBytes(scratch.file("garbage.so"), {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+    writeBytes(scratch.file("garbage.mid"), {'R', 'I', 'F', 'F', 0, 0, 0, 0});
+    std::vector<uint8_t> cut = threeNoteSong();
+    cut.resize(cut.size() - 9);
+    writeBytes(scratch.file("cut.mid"), cut);
+    const std::set<std::string> before = scratch.entries();
+
+    const std::vector<BadInput> cases{
+        {"missing module", {"--plugin", "@/absent.so"}, "module not found: '@/absent.so'"},
+        {"unloadable module", {"--plugin", "@/garbage.so"}, "cannot load module '@/garbage.so'"},
+        {"no entry", {"--plugin", NO_ENTRY_MODULE_PATH}, "exports no VSTPluginMain"},
+        {"null effect", {"--plugin", NULL_EFFECT_MODULE_PATH}, "VSTPluginMain returned no effect"},
+        {"unknown name", {"--set", "Loudness=3"}, "unknown parameter 'Loudness'"},
+        {"unknown chord", {"--chord", "DUR9"}, "unknown Akordy entry 'DUR9'"},
+        {"unknown voice", {"--voice", "Sixth"}, "unknown Vyber entry 'Sixth'"},
+        {"note above range", {"--set", "Note=2000"}, "Note=2000 is outside its range 130.5 to 1048"},
+        {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
+        {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
+        {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
+        {"index out of range", {"--set", "12=0.5"}, "parameter index 12 is outside 0 to 11"},
+        {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
+        {"missing MIDI file", {"--midi", "@/absent.mid"}, "cannot read MIDI file '@/absent.mid'"},
+        {"bad MIDI file", {"--midi", "@/garbage.mid"}, "bad MIDI file '@/garbage.mid': not a Standard MIDI File"},
+        {"truncated MIDI file", {"--midi", "@/cut.mid"}, "bad MIDI file '@/cut.mid': track 0: truncated"},
+        {"unwritable output", {"-o", "@/no/such/dir/out.wav"}, "cannot write '@/no/such/dir/out.wav'"},
+        {"output is a directory", {"-o", "@"}, "cannot write '@': it is a directory"},
+        {"unwritable plot", {"--plot", "@/no/such/dir/p.png"}, "cannot write '@/no/such/dir/p.png'"},
+        {"unknown option", {"--loud"}, "unknown option '--loud'"},
+        {"bad rate", {"--rate", "100"}, "--rate must be a whole number from 8000 to 384000"},
+    };
+    auto expand = [&](std::string text) {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + scratch.path.size())) {
+            text.replace(at, 1, scratch.path);
+        }
+        return text;
+    };
+    for (const BadInput& c : cases) {
+        std::vector<std::string> arguments{"-o", scratch.file("out.wav"), "--plot", scratch.file("out.png"),
+                                           "--set", "1Harm=100"};
+        for (const std::string& a : c.arguments) {
+            arguments.push_back(expand(a));
+        }
+        const ToolRun run = runTool(scratch, arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.what;
+        EXPECT_EQ(run.err, "lumivox-render: " + run.err.substr(16, run.err.find('\n') - 16) + "\n")
+            << c.what << ": not one line: " << run.err;
+        EXPECT_NE(run.err.find(expand(c.message)), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(scratch.entries(), before) << c.what << ": left a file behind";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// lumivox-render: loads a VST 2.4 module as a host does, applies settings,
+// plays a MIDI file or a fixed length, and writes the result to a WAV file
+// (and its spectrum to a PNG). Single-threaded; exit code 2 on any error.
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "midi_file.h"
+#include "options.h"
+#include "output_file.h"
+#include "param_ids.h"
+#include "param_settings.h"
+#include "parameter_list.h"
+#include "progress_bar.h"
+#include "scheduler.h"
+#include "spectrum.h"
+#include "spectrum_plot.h"
+#include "vst_module.h"
+#include "wav_writer.h"
+
+namespace {
+
+constexpr int kErrorExit = 2;
+
+std::string besideThisTool(const std::string& file) {
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return file;
+    }
+    std::string path(self, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? file : path.substr(0, slash + 1) + file;
+}
+
+RenderPlan planFor(const RenderOptions& options, const std::optional<MidiSong>& song) {
+    RenderPlan plan;
+    plan.blockSize = options.blockSize;
+    const double rate = options.sampleRate;
+    if (!song) {
+        plan.totalFrames = std::llround(options.seconds * rate);
+        return plan;
+    }
+    plan.totalFrames = static_cast<int64_t>(std::ceil((song->lastNoteEndSeconds + options.tailSeconds) * rate));
+    for (const TimedMidiMessage& m : song->messages) {
+        const int64_t frame = std::llround(m.seconds * rate);
+        if (frame < plan.totalFrames) {
+            plan.events.push_back({frame, m.bytes});
+        }
+    }
+    return plan;
+}
+
+std::string formatName(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Pcm16:
+        return "16-bit";
+    case SampleFormat::Pcm24:
+        return "24-bit";
+    default:
+        return "32-bit float";
+    }
+}
+
+std::string decibelText(float peak) {
+    if (peak <= 0.0F) {
+        return "-inf dBFS";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+    return text;
+}
+
+std::string guardText(const VstModule& module, const std::string& volumeBefore) {
+    if (!module.isLumivox()) {
+        return "no peak guard to report";
+    }
+    const AutomationWatch& volume = module.automation();
+    if (volume.reports == 0) {
+        return "peak guard left Volume at " + volumeBefore + " dB";
+    }
+    return "peak guard lowered Volume " + std::to_string(volume.reports) + (volume.reports == 1 ? " time" : " times") +
+           " (" + volumeBefore + " dB -> " + module.parameterDisplay(kParamVolume) + " dB)";
+}
+
+int run(const std::vector<std::string>& arguments) {
+    const RenderOptions options = parseOptions(arguments);
+    if (options.showHelp) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    VstModule module(options.pluginPath.empty() ? besideThisTool("Lumivox.so") : options.pluginPath);
+
+    std::vector<ParameterChange> changes;
+    if (options.midiMode) {
+        if (!module.isLumivox()) {
+            throw SettingError("--midi-mode needs a module with Lumivox's MIDI parameter");
+        }
+        changes.push_back({kParamMidi, 1.0F});
+    }
+    for (const Setting& setting : options.settings) {
+        changes.push_back(resolveSetting(setting, module.isLumivox(), module.numParams()));
+    }
+    std::optional<MidiSong> song;
+    if (options.midiPath) {
+        song = readMidiFile(*options.midiPath);
+    }
+
+    module.setSampleRate(options.sampleRate);
+    module.setBlockSize(options.blockSize);
+    for (const ParameterChange& change : changes) {
+        module.setParameter(change.index, change.normalized);
+    }
+    if (options.listParameters) {
+        std::fputs(parameterListing(module).c_str(), stdout);
+        return 0;
+    }
+
+    PendingOutput wavOutput(options.outputPath);
+    std::optional<PendingOutput> plotOutput;
+    if (options.plotPath) {
+        plotOutput.emplace(*options.plotPath);
+    }
+    const RenderPlan plan = planFor(options, song);
+    const double renderSeconds = static_cast<double>(plan.totalFrames) / options.sampleRate;
+
+    WavWriter wav(wavOutput, options.sampleRate, options.format);
+    std::optional<SpectrumAnalyzer> analyzer;
+    std::vector<BlockSink*> sinks{&wav};
+    if (plotOutput) {
+        analyzer.emplace(options.sampleRate, plan.totalFrames);
+        sinks.push_back(&*analyzer);
+    }
+    const std::string volumeBefore = module.isLumivox() ? module.parameterDisplay(kParamVolume) : "";
+    module.watchAutomation(module.isLumivox() ? kParamVolume : -1);
+
+    ProgressBar bar(renderSeconds);
+    module.resume();
+    renderModule(module, plan, sinks, [&bar](double done) { bar.update(done); });
+    module.suspend();
+    bar.finish();
+
+    wav.close();
+    if (plotOutput) {
+        const Spectrum spectrum = analyzer->finish();
+        const std::string title = "Spectrum of " + options.outputPath + " (" + std::to_string(options.sampleRate) +
+                                  " Hz, partials marked in Hz)";
+        plotSpectrum(spectrum, soundingPartials(spectrum), title, *plotOutput);
+    }
+    wavOutput.commit();
+    if (plotOutput) {
+        plotOutput->commit();
+    }
+
+    char length[32];
+    std::snprintf(length, sizeof length, "%.3f s", renderSeconds);
+    std::printf("wrote %s: %s, %d Hz, stereo %s, peak %s, %s%s\n", options.outputPath.c_str(), length,
+                options.sampleRate, formatName(options.format).c_str(), decibelText(wav.peak()).c_str(),
+                guardText(module, volumeBefore).c_str(),
+                options.plotPath ? (", spectrum in " + *options.plotPath).c_str() : "");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "lumivox-render: %s\n", e.what());
+        return kErrorExit;
+    }
+}

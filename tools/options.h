@@ -1,0 +1,42 @@
+// The command line of lumivox-render: what to load, how to render and where
+// to write. Parsed once on the main thread before anything is loaded.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class SampleFormat { Float32, Pcm16, Pcm24 };
+
+// One --set, --chord or --voice, kept in command-line order because the order
+// matters to the plug-in (a voice selection decides where later levels go).
+struct Setting {
+    std::string name;   // parameter name or index as typed
+    std::string value;  // value as typed
+};
+
+struct RenderOptions {
+    std::string pluginPath;  // empty: the module beside the tool
+    int sampleRate = 44100;
+    int blockSize = 512;
+    double seconds = 2.0;
+    double tailSeconds = 1.0;
+    std::string outputPath = "lumivox.wav";
+    SampleFormat format = SampleFormat::Float32;
+    std::vector<Setting> settings;
+    std::optional<std::string> midiPath;
+    bool midiMode = false;
+    bool listParameters = false;
+    std::optional<std::string> plotPath;
+    bool showHelp = false;
+};
+
+// Throws UsageError naming the first bad argument.
+RenderOptions parseOptions(const std::vector<std::string>& arguments);
+
+std::string helpText();

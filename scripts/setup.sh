@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  # editor: window, drawing, fonts, and the real-window and leak tests
+  libx11-dev libcairo2-dev libfontconfig1-dev fonts-liberation xvfb xdotool valgrind
   # lumivox-render: WAV files, the spectrum picture and its lettering
   libsndfile1-dev libcairo2-dev fonts-dejavu-core
 )

@@ -76,15 +76,17 @@ TEST_F(HostBoundaryTest, UnknownOpcodesAnswerZero) {
     }
 }
 
-TEST_F(HostBoundaryTest, EditorRequestsWithoutAnEditorAnswerZero) {
-    if ((host.effect()->flags & effFlagsHasEditor) != 0) {
-        GTEST_SKIP() << "this build has an editor";
-    }
-    ERect* rect = nullptr;
-    EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 0);
+TEST_F(HostBoundaryTest, EditorRequestsOutOfOrderAreSafe) {
+    // Hosts idle and close editors they never opened, and ask for the size
+    // without a place to put it.
     EXPECT_EQ(host.dispatch(effEditIdle), 0);
-    EXPECT_EQ(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
     EXPECT_EQ(host.dispatch(effEditClose), 0);
+    EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, nullptr), 0);
+    ERect* rect = nullptr;
+    EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 360);
+    EXPECT_EQ(rect->bottom - rect->top, 290);
 }
 
 TEST_F(HostBoundaryTest, OddBlockLengthsAndEventListsChangeNothing) {

@@ -1,0 +1,192 @@
+// Construction of the editor and the building of its window in one pass.
+// UI thread.
+#include "editor.h"
+
+#include <cstdio>
+
+#include "bitmap.h"
+#include "debug_output.h"
+#include "editor_layout.h"
+#include "embedded_bitmaps.h"
+#include "menu_texts.h"
+#include "vst_template.h"
+
+namespace {
+
+using namespace editor_layout;
+
+enum ImageSlot : size_t { kTrack, kHandle, kReadOnlyTrack, kReadOnlyHandle, kButtonFaces, kImages };
+static_assert(kImages == 5, "CEditor::Images holds one pointer per image");
+constexpr std::array<int32_t, kImages> kImageIds{129, 130, 131, 132, 133};
+
+// Where no debugger output exists, the rows' diagnostic lines go to standard
+// error while this is set.
+constexpr const char* kDebugVariable = "LUMIVOX_DEBUG";
+
+}  // namespace
+
+CEditor::CEditor(CVSTTemplate* effect) : AEffGUIEditor(effect) {
+    const CRect size = windowRect(kNumControlRows);
+    rect.top = static_cast<int16_t>(size.top);
+    rect.left = static_cast<int16_t>(size.left);
+    rect.bottom = static_cast<int16_t>(size.bottom);
+    rect.right = static_cast<int16_t>(size.right);
+}
+
+CEditor::~CEditor() = default;
+
+CVSTTemplate& CEditor::plugin() const { return *static_cast<CVSTTemplate*>(effect); }
+
+bool CEditor::open(void* parentWindow) {
+    AEffGUIEditor::open(parentWindow);
+    registerEditorBitmaps();
+
+    auto* window = new CFrame(windowRect(kNumControlRows), parentWindow, this);
+    window->setTransparency(false);
+    window->setBackgroundColor(kBlackCColor);
+    Images images{};
+    for (size_t i = 0; i < kImages; ++i) {
+        images[i] = new CBitmap(kImageIds[i]);
+    }
+    addNameLabels(*window, images);
+    addSlidersAndButtons(*window, images);
+    addNumberDisplays(*window, images);
+    addValueLabels(*window, images);
+    addMenu(*window, kParamChords, kChordMenuRect, kChordMenuTexts);
+    addMenu(*window, kParamSelect, kVoiceMenuRect, kVoiceMenuTexts);
+    for (CBitmap* image : images) {
+        image->forget();
+    }
+
+    // Only now does the window count as open: a change that arrived while it
+    // was being built is already in the values just read.
+    frame = window;
+    pending.clear();
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    windowOpen.store(true, std::memory_order_release);
+    return true;
+}
+
+void CEditor::addNameLabels(CFrame& window, const Images& images) {
+    const int32_t height = images[kTrack]->getHeight();
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const RowPlace place = rowPlace(i);
+        const int32_t left = place.x + kNameLeft;
+        auto* label = new CTextLabel({left, place.y, left + kNameWidth, place.y + height}, nullptr,
+                                     nullptr, 0);
+        nameLabels[static_cast<size_t>(i)] = label;
+        label->setHoriAlign(kLeftText);
+        label->setFont(kNormalFontSmall);
+        label->setFontColor(isReadOnly(i) ? kGreenCColor : kYellowCColor);
+        label->setBackColor(kBlackCColor);
+        label->setFrameColor(kBlackCColor);
+        char name[kVstMaxParamStrLen + 1] = {};
+        plugin().getParameterName(i, name);
+        label->setText(name);
+        window.addView(label);
+    }
+}
+
+void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
+    const CBitmap& track = *images[kTrack];
+    const CBitmap& handle = *images[kHandle];
+    const CBitmap& faces = *images[kButtonFaces];
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const RowPlace place = rowPlace(i);
+        const int32_t left = place.x + kControlLeft;
+        const float value = plugin().getParameter(i);
+        CControl* control = nullptr;
+        if (plugin().paramKind(i) == kKindOnOff) {
+            auto* button = new COnOffButton(
+                {left, place.y, left + faces.getWidth(), place.y + faces.getHeight() / 2}, this, i,
+                images[kButtonFaces], 0);
+            onOffButtons[static_cast<size_t>(i)] = button;
+            control = button;
+        } else {
+            const bool readOnly = isReadOnly(i);
+            // At the value 1 the handle's right edge stops one pixel short of
+            // the track's end.
+            const int32_t rightLimit = left + track.getWidth() - handle.getWidth() - 1;
+            auto* slider = new CHorizontalSlider(
+                {left, place.y, left + track.getWidth(), place.y + track.getHeight()}, this, i, left,
+                rightLimit, images[readOnly ? kReadOnlyHandle : kHandle],
+                images[readOnly ? kReadOnlyTrack : kTrack], {0, 0}, kLeft);
+            slider->setOffsetHandle({0, 1});
+            sliders[static_cast<size_t>(i)] = slider;
+            control = slider;
+        }
+        control->setValue(value);
+        if (isReadOnly(i)) {
+            control->setMouseEnabled(false);
+        }
+        window.addView(control);
+
+        char line[64];
+        std::snprintf(line, sizeof line, "i = %d value = %f; \n", i, static_cast<double>(value));
+        debugOutput(line, kDebugVariable);
+    }
+}
+
+void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
+    const int32_t height = images[kTrack]->getHeight();
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const RowPlace place = rowPlace(i);
+        const int32_t left = place.x + kControlLeft + images[kTrack]->getWidth() + kGapAfterControl;
+        auto* display = new CParamDisplay({left, place.y, left + kNumberWidth, place.y + height},
+                                          nullptr, 1);
+        numberDisplays[static_cast<size_t>(i)] = display;
+        display->setFont(kNormalFontSmall);
+        display->setBackColor(kBlackCColor);
+        display->setFrameColor(kGreyCColor);
+        display->setFontColor(kGreyCColor);
+        display->setValue(plugin().getParameter(i));
+        window.addView(display);
+    }
+}
+
+void CEditor::addValueLabels(CFrame& window, const Images& images) {
+    const int32_t height = images[kTrack]->getHeight();
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const RowPlace place = rowPlace(i);
+        const int32_t left =
+            place.x + kControlLeft + images[kTrack]->getWidth() + kGapAfterControl + kValueOffset;
+        auto* label = new CTextLabel({left, place.y, left + kValueWidth, place.y + height}, nullptr,
+                                     nullptr, 2);
+        valueLabels[static_cast<size_t>(i)] = label;
+        label->setHoriAlign(kRightText);
+        label->setFont(kNormalFontSmall);
+        label->setFontColor(isReadOnly(i) ? kGreenCColor : kWhiteCColor);
+        label->setBackColor(kBlackCColor);
+        label->setFrameColor(kBlackCColor);
+        label->setText(valueText(i).data());
+        window.addView(label);
+    }
+}
+
+void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size,
+                      std::span<const char* const> texts) {
+    auto* menu = new COptionMenu(size, this, index, nullptr, nullptr, 0);
+    optionMenus[static_cast<size_t>(index)] = menu;
+    for (const char* text : texts) {
+        menu->addEntry(text, -1);
+    }
+    menu->setHoriAlign(kCenterText);
+    menu->setBackColor(kBlackCColor);
+    menu->setFrameColor(kGreyCColor);
+    menu->setFontColor(kGreyCColor);
+    // Shows the current entry from the start rather than a blank menu.
+    menu->setValue(plugin().getParameter(index));
+    window.addView(menu);
+}
+
+CEditor::ValueText CEditor::valueText(int32_t index) const {
+    ValueText text{};
+    char display[kVstMaxParamStrLen + 1] = {};
+    char label[kVstMaxParamStrLen + 1] = {};
+    plugin().getParameterDisplay(index, display);
+    plugin().getParameterLabel(index, label);
+    std::snprintf(text.data(), text.size(), "%s %s", display, label);
+    return text;
+}
+
+bool CEditor::isReadOnly(int32_t index) const { return plugin().paramReadOnly(index) != 0; }

@@ -1,0 +1,74 @@
+// The plug-in's window: one row of controls for each of the parameters 0 to
+// 9 and the two menus for the chord and the voice selection, kept in step
+// with the effect in both directions.
+//
+// Threads: open, close, idle and valueChanged run on the host's UI thread.
+// setParameter runs on whichever thread changed the parameter; off the UI
+// thread it only records the value, and idle applies it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <thread>
+
+#include "aeff_gui_editor.h"
+#include "horizontal_slider.h"
+#include "on_off_button.h"
+#include "option_menu.h"
+#include "param_display.h"
+#include "param_ids.h"
+#include "pending_parameters.h"
+
+class CVSTTemplate;
+
+// Rows 0 to 9 get a row of controls; 10 and 11 only their menus.
+inline constexpr int32_t kNumControlRows = kParamMidi + 1;
+
+class CEditor : public AEffGUIEditor, public CControlListener {
+public:
+    explicit CEditor(CVSTTemplate* effect);
+    ~CEditor() override;
+    CEditor(const CEditor&) = delete;
+    CEditor& operator=(const CEditor&) = delete;
+
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+    void setParameter(int32_t index, float value) override;
+    void valueChanged(CDrawContext* context, CControl* control) override;
+
+    // The controls of the open window, by parameter index; null where a row
+    // has no such control.
+    std::array<CHorizontalSlider*, kNumParams> sliders{};
+    std::array<CTextLabel*, kNumParams> valueLabels{};
+    std::array<CTextLabel*, kNumParams> nameLabels{};
+    std::array<CParamDisplay*, kNumControlRows> numberDisplays{};
+    std::array<COptionMenu*, kNumParams> optionMenus{};
+    std::array<COnOffButton*, kNumParams> onOffButtons{};
+
+private:
+    using Images = std::array<CBitmap*, 5>;
+    // Display, a blank and the unit: at most 8 + 1 + 8 characters.
+    using ValueText = std::array<char, 2 * kVstMaxParamStrLen + 2>;
+
+    [[nodiscard]] CVSTTemplate& plugin() const;
+    [[nodiscard]] bool isReadOnly(int32_t index) const;
+    [[nodiscard]] ValueText valueText(int32_t index) const;
+    void updateControls(int32_t index, float value);
+    void addNameLabels(CFrame& window, const Images& images);
+    void addSlidersAndButtons(CFrame& window, const Images& images);
+    void addNumberDisplays(CFrame& window, const Images& images);
+    void addValueLabels(CFrame& window, const Images& images);
+    void addMenu(CFrame& window, int32_t index, const CRect& size,
+                 std::span<const char* const> texts);
+
+    // The window is open and uiThread holds the thread that opened it. The
+    // audio thread reads both, so neither may hide a lock.
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+    std::atomic<bool> windowOpen{false};
+    std::atomic<std::thread::id> uiThread{};
+    PendingParameters<kNumParams> pending;
+};

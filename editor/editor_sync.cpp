@@ -1,0 +1,77 @@
+// Keeping the window and the effect in step: user changes go to the effect,
+// accepted changes come back to the controls. setParameter runs on any
+// thread; everything else on the UI thread.
+#include "editor.h"
+
+#include "vst_template.h"
+
+void CEditor::setParameter(int32_t index, float value) {
+    if (!isParamIndex(index) || !windowOpen.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (std::this_thread::get_id() != uiThread.load(std::memory_order_relaxed)) {
+        // The controls are not safe to touch while the UI thread draws them.
+        pending.post(index, value);
+        return;
+    }
+    updateControls(index, value);
+}
+
+void CEditor::updateControls(int32_t index, float value) {
+    if (frame == nullptr) {
+        return;
+    }
+    const auto at = static_cast<size_t>(index);
+    if (sliders[at] != nullptr) {
+        sliders[at]->setValue(value);
+    }
+    if (onOffButtons[at] != nullptr) {
+        onOffButtons[at]->setValue(value);
+    }
+    if (valueLabels[at] != nullptr) {
+        // From the plain value the effect stored, not from value.
+        valueLabels[at]->setText(valueText(index).data());
+        valueLabels[at]->setDirty(true);
+    }
+    if (index < kNumControlRows && numberDisplays[at] != nullptr) {
+        numberDisplays[at]->setValue(value);
+        numberDisplays[at]->setDirty(true);
+    }
+    if (optionMenus[at] != nullptr) {
+        optionMenus[at]->setValue(value);
+        optionMenus[at]->setDirty(true);
+    }
+}
+
+void CEditor::idle() {
+    if (frame != nullptr) {
+        pending.drain([this](int32_t index, float value) { updateControls(index, value); });
+    }
+    AEffGUIEditor::idle();
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (isReadOnly(i)) {
+            setParameter(i, plugin().getParameter(i));
+        }
+    }
+}
+
+void CEditor::close() {
+    windowOpen.store(false, std::memory_order_release);
+    pending.clear();
+    // Deleting the frame destroys its controls and ends a gesture under way.
+    delete frame;
+    frame = nullptr;
+    AEffGUIEditor::close();
+}
+
+void CEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
+    if (control == nullptr) {
+        return;
+    }
+    const int32_t tag = control->getTag();
+    if (!isParamIndex(tag)) {
+        return;
+    }
+    plugin().setParameterAutomated(tag, control->getValue());
+    control->setDirty(true);
+}

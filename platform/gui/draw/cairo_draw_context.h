@@ -1,0 +1,26 @@
+// CDrawContext over a cairo context, with text through fontconfig. The
+// caller keeps the cairo context alive. UI thread only.
+#pragma once
+
+#include <cairo.h>
+
+#include "draw/draw_context.h"
+
+class CairoDrawContext : public CDrawContext {
+public:
+    explicit CairoDrawContext(cairo_t* cairo);
+    ~CairoDrawContext() override;
+    CairoDrawContext(const CairoDrawContext&) = delete;
+    CairoDrawContext& operator=(const CairoDrawContext&) = delete;
+
+    void setClip(const CRect& clip) override;
+    void fillRect(const CRect& rect, CColor color) override;
+    void frameRect(const CRect& rect, CColor color) override;
+    void drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoint source,
+                    bool whiteIsTransparent) override;
+    void drawText(const char* text, const CRect& box, CFont font, CColor color,
+                  CHoriTxtAlign align) override;
+
+private:
+    cairo_t* cairo;
+};

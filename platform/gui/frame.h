@@ -1,0 +1,63 @@
+// The editor's window content: owns the views it shows, routes the mouse to
+// them, redraws what changed at idle, and hosts one open pop-up list at a
+// time. UI thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform_window.h"
+#include "view.h"
+
+class AEffGUIEditor;
+class COptionMenu;
+
+class CFrame : public CView, private PlatformWindowClient {
+public:
+    // parent: the host's window; null gives a frame with no window, which
+    // only draws where it is told to.
+    CFrame(const CRect& size, void* parent, AEffGUIEditor* editor);
+    ~CFrame() override;
+    CFrame(const CFrame&) = delete;
+    CFrame& operator=(const CFrame&) = delete;
+
+    void setTransparency(bool transparent) { isTransparent = transparent; }
+    void setBackgroundColor(CColor color) { backgroundColor = color; }
+    // From now on the frame owns view.
+    void addView(CView* view);
+    [[nodiscard]] const std::vector<std::unique_ptr<CView>>& getViews() const { return views; }
+
+    // Input and redraw of dirty views; the host's idle call drives it.
+    void idle();
+    void draw(CDrawContext& context) override;
+    [[nodiscard]] bool hasWindow() const { return window != nullptr; }
+    [[nodiscard]] void* nativeWindow() const { return window ? window->nativeHandle() : nullptr; }
+
+    // Gestures of the frame's controls, passed on to the editor.
+    void beginEdit(int32_t tag);
+    void endEdit(int32_t tag);
+
+    void openPopup(COptionMenu* owner, std::unique_ptr<CView> list);
+    void closePopupOf(const COptionMenu* owner);
+    [[nodiscard]] bool isPopupOpen() const { return popup != nullptr; }
+
+    // Input in frame coordinates, as the window layer delivers it.
+    void onPointerDown(CPoint where) override;
+    void onPointerMoved(CPoint where) override;
+    void onPointerUp(CPoint where) override;
+
+private:
+    CRect paint(CDrawContext& context, bool everything) override;
+    void closePopup();
+    void drawArea(CDrawContext& context, const CRect& area);
+
+    AEffGUIEditor* editor;
+    std::vector<std::unique_ptr<CView>> views;
+    std::unique_ptr<CView> popup;
+    COptionMenu* popupOwner = nullptr;
+    CView* captured = nullptr;  // the view that took the mouse press
+    CRect damaged{};            // areas to repaint that no dirty view covers
+    bool isTransparent = true;
+    CColor backgroundColor = kBlackCColor;
+    std::unique_ptr<PlatformWindow> window;
+};

@@ -1,0 +1,44 @@
+// What a frame needs from the system's window layer: a child window inside
+// the host's window that delivers mouse input and shows what the frame
+// paints. Each backend (x11/, later a Win32 one) implements it. UI thread only.
+#pragma once
+
+#include <memory>
+
+#include "gui_types.h"
+
+class CDrawContext;
+
+class PlatformWindowClient {
+public:
+    PlatformWindowClient() = default;
+    virtual ~PlatformWindowClient() = default;
+    PlatformWindowClient(const PlatformWindowClient&) = delete;
+    PlatformWindowClient& operator=(const PlatformWindowClient&) = delete;
+
+    virtual void onPointerDown(CPoint where) = 0;
+    virtual void onPointerMoved(CPoint where) = 0;
+    virtual void onPointerUp(CPoint where) = 0;
+    // Paints what changed, or everything; answers the area painted.
+    virtual CRect paint(CDrawContext& context, bool everything) = 0;
+};
+
+class PlatformWindow {
+public:
+    PlatformWindow() = default;
+    virtual ~PlatformWindow() = default;
+    PlatformWindow(const PlatformWindow&) = delete;
+    PlatformWindow& operator=(const PlatformWindow&) = delete;
+
+    // Null when there is no parent or no window system to reach: the frame
+    // then works without a window.
+    static std::unique_ptr<PlatformWindow> create(void* parent, const CRect& size,
+                                                  PlatformWindowClient& client);
+
+    // Hands every input event that arrived to the client.
+    virtual void processEvents() = 0;
+    // Has the client paint what changed and puts it on the screen.
+    virtual void update() = 0;
+    // The system's handle of the window.
+    [[nodiscard]] virtual void* nativeHandle() const = 0;
+};

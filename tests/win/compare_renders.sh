@@ -32,23 +32,8 @@ for build in "$@"; do
     skip "no Lumivox.dll and render_host.exe in $build (scripts/build_windows.sh makes them)"
   fi
 done
-command -v wine >/dev/null || skip "wine is not installed"
-
-# A prefix of our own, thrown away with the build folder; no display, and no
-# offer to install Mono or Gecko, which nothing here needs.
-export WINEPREFIX="$work/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  started=$(date +%s)
-  wineboot --init </dev/null >"$work/wineboot.log" 2>&1
-  wineserver --wait
-  echo "wineboot: prefix made in $(( $(date +%s) - started )) s"
-fi
-
-# Wine maps drive Z: to the Unix root.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/wine_env.sh"
+unset DISPLAY WAYLAND_DISPLAY  # console programs: no display needed
 
 status=0
 for build in "${builds[@]}"; do

@@ -21,6 +21,9 @@ constexpr int32_t kSliderLeft = 60;
 constexpr int32_t kSliderTravel = 147;  // from the left limit 60 to the right limit 207
 constexpr int32_t kHandleWidth = 12;
 
+constexpr POINT kChordMenu{62, 222};
+constexpr int32_t kChordDur7 = 3;
+
 struct AutomatedChange {
     int32_t index;
     float value;
@@ -102,6 +105,28 @@ HWND findEditorWindow(HWND parent) {
     EditorSearch search{parent, nullptr};
     EnumChildWindows(parent, matchEditorWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A native menu waits for the user in a message loop of its own; timers of
+// this thread run there, and this one picks an entry with the keyboard, as a
+// user would: the first Down selects entry 0.
+int32_t menuEntryToPick = 0;
+
+void CALLBACK pickMenuEntry(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
+    HWND menu = FindWindowA("#32768", nullptr);  // the system's class of pop-up menus
+    if (menu == nullptr || IsWindowVisible(menu) == 0) {
+        return;  // not shown yet: the next tick tries again
+    }
+    KillTimer(nullptr, timer);
+    for (int32_t i = 0; i <= menuEntryToPick; ++i) {
+        PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    }
+    PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+void CALLBACK giveUpOnMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
+    KillTimer(nullptr, timer);
+    EndMenu();
 }
 
 void click(HWND window, POINT at) {
@@ -193,6 +218,11 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
         fail("effEditGetRect does not give 360 by 290");
     }
 
+    // A handle that is no window: the editor must answer and stay usable.
+    call(effEditOpen, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FF0)));
+    pump(effect, std::chrono::milliseconds(50));
+    call(effEditClose);
+
     HWND host = createHostWindow();
     for (int opening = 1; opening <= 2; ++opening) {
         call(effEditOpen, 0, host);
@@ -211,6 +241,8 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             if (effect_calls::getParameter(effect, kParamBypass) != 1.0F || bypassBefore != 0.0F ||
                 !automated(kParamBypass, 1.0F)) {
                 fail("clicking the Bypass button did not switch Bypass on through the host");
+            } else {
+                check.notes.emplace_back("clicked Bypass: on, and the host was told");
             }
             const float note = effect_calls::getParameter(effect, kParamNote);
             const auto handleX = static_cast<LONG>(kSliderLeft + note * kSliderTravel + kHandleWidth / 2);
@@ -218,6 +250,21 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             pump(effect, std::chrono::milliseconds(100));
             if (effect_calls::getParameter(effect, kParamNote) != 1.0F || !automated(kParamNote, 1.0F)) {
                 fail("dragging the Note slider to the right end did not give Note 1");
+            } else {
+                check.notes.emplace_back("dragged Note to the right end: 1, and the host was told");
+            }
+            menuEntryToPick = kChordDur7;
+            const UINT_PTR picker = SetTimer(nullptr, 0, 50, pickMenuEntry);
+            const UINT_PTR deadline = SetTimer(nullptr, 0, 5000, giveUpOnMenu);
+            click(editor, kChordMenu);
+            KillTimer(nullptr, picker);
+            KillTimer(nullptr, deadline);
+            pump(effect, std::chrono::milliseconds(100));
+            if (effect_calls::getParameter(effect, kParamChords) != static_cast<float>(kChordDur7) ||
+                !automated(kParamChords, static_cast<float>(kChordDur7))) {
+                fail("picking DUR7 in the chord menu did not set the chord to 3");
+            } else {
+                check.notes.emplace_back("picked DUR7 in the native chord menu: 3, and the host was told");
             }
             // A change from the host side must show in the open window too.
             effect_calls::setParameter(effect, kParamMidi, 1.0F);
@@ -230,6 +277,8 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
         pump(effect, std::chrono::milliseconds(50));
         if (IsWindow(editor) != 0) {
             fail("opening " + std::to_string(opening) + ": the editor window outlived effEditClose");
+        } else {
+            check.notes.push_back("opening " + std::to_string(opening) + ": closed, its window gone");
         }
     }
     DestroyWindow(host);

@@ -97,6 +97,7 @@ bool CFrame::openNativeMenu(COptionMenu& menu, CPoint where) {
         return false;
     }
     std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(menu.getNbEntries()));
     for (int32_t i = 0; i < menu.getNbEntries(); ++i) {
         entries.emplace_back(menu.getEntry(i));
     }

@@ -22,6 +22,7 @@ constexpr int32_t kSliderTravel = 147;  // from the left limit 60 to the right l
 constexpr int32_t kHandleWidth = 12;
 
 constexpr POINT kChordMenu{62, 222};
+constexpr POINT kVoiceMenu{250, 222};
 constexpr int32_t kChordDur7 = 3;
 
 struct AutomatedChange {
@@ -124,8 +125,26 @@ void CALLBACK pickMenuEntry(HWND /*window*/, UINT /*message*/, UINT_PTR timer, D
     PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
 }
 
+// A host may close the editor while its menu waits for the user.
+AEffect* effectToCloseDuringMenu = nullptr;
+
+void CALLBACK closeEditorDuringMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
+                                    DWORD /*time*/) {
+    HWND menu = FindWindowA("#32768", nullptr);
+    if (menu == nullptr || IsWindowVisible(menu) == 0) {
+        return;
+    }
+    KillTimer(nullptr, timer);
+    effect_calls::dispatch(effectToCloseDuringMenu, effEditClose, 0, 0, nullptr, 0.0F);
+}
+
+// Ends a menu that nothing else ended, so that the check fails instead of
+// hanging.
+bool menuHadToBeEnded = false;
+
 void CALLBACK giveUpOnMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
     KillTimer(nullptr, timer);
+    menuHadToBeEnded = true;
     EndMenu();
 }
 
@@ -254,13 +273,15 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
                 check.notes.emplace_back("dragged Note to the right end: 1, and the host was told");
             }
             menuEntryToPick = kChordDur7;
+            menuHadToBeEnded = false;
             const UINT_PTR picker = SetTimer(nullptr, 0, 50, pickMenuEntry);
             const UINT_PTR deadline = SetTimer(nullptr, 0, 5000, giveUpOnMenu);
             click(editor, kChordMenu);
             KillTimer(nullptr, picker);
             KillTimer(nullptr, deadline);
             pump(effect, std::chrono::milliseconds(100));
-            if (effect_calls::getParameter(effect, kParamChords) != static_cast<float>(kChordDur7) ||
+            if (menuHadToBeEnded ||
+                effect_calls::getParameter(effect, kParamChords) != static_cast<float>(kChordDur7) ||
                 !automated(kParamChords, static_cast<float>(kChordDur7))) {
                 fail("picking DUR7 in the chord menu did not set the chord to 3");
             } else {
@@ -273,7 +294,24 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
                 fail("no screenshot");
             }
         }
-        call(effEditClose);
+        if (opening == 2) {
+            effectToCloseDuringMenu = effect;
+            const float selectBefore = effect_calls::getParameter(effect, kParamSelect);
+            menuHadToBeEnded = false;
+            const UINT_PTR closer = SetTimer(nullptr, 0, 50, closeEditorDuringMenu);
+            const UINT_PTR deadline = SetTimer(nullptr, 0, 3000, giveUpOnMenu);
+            click(editor, kVoiceMenu);
+            KillTimer(nullptr, closer);
+            KillTimer(nullptr, deadline);
+            if (IsWindow(editor) != 0 || menuHadToBeEnded ||
+                effect_calls::getParameter(effect, kParamSelect) != selectBefore) {
+                fail("closing the editor while its menu was open left the window or the menu, or "
+                     "changed the voice");
+            } else {
+                check.notes.emplace_back("closed the editor while its native menu was open");
+            }
+        }
+        call(effEditClose);  // the second close of opening 2 must change nothing
         pump(effect, std::chrono::milliseconds(50));
         if (IsWindow(editor) != 0) {
             fail("opening " + std::to_string(opening) + ": the editor window outlived effEditClose");

@@ -21,11 +21,21 @@ constexpr const char* kWindowClass = "PluginKitFrameWindow";
 // its old window procedure.
 int liveWindows = 0;
 
+class Win32Window;
+// The window whose pop-up menu is waiting for the user, if any.
+Win32Window* windowWithOpenMenu = nullptr;
+
 class Win32Window : public PlatformWindow {
 public:
     Win32Window(const CRect& size, PlatformWindowClient& client) : size(size), client(client) {}
 
     ~Win32Window() override {
+        // A host may close the editor while the menu waits for the user; the
+        // menu would stay on the screen, owned by no window, until clicked.
+        if (windowWithOpenMenu == this) {
+            windowWithOpenMenu = nullptr;
+            EndMenu();
+        }
         if (window != nullptr) {
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
@@ -106,9 +116,14 @@ public:
         }
         POINT at{where.x, where.y};
         ClientToScreen(window, &at);
+        windowWithOpenMenu = this;
         const BOOL picked = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD |
                                                      TPM_NONOTIFY | TPM_LEFTBUTTON,
                                            at.x, at.y, 0, window, nullptr);
+        // This object may be gone by now (see the destructor): locals only.
+        if (windowWithOpenMenu == this) {
+            windowWithOpenMenu = nullptr;
+        }
         DestroyMenu(menu);
         return picked > 0 ? picked - 1 : -1;
     }

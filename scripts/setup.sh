@@ -17,7 +17,7 @@ packages=(
 # LUMIVOX_WINDOWS=0 leaves them out. wine32 is an i386 package.
 if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
-             xvfb xauth fonts-liberation)
+             xvfb fonts-liberation)
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     if [ "$(id -u)" -ne 0 ]; then sudo dpkg --add-architecture i386; else dpkg --add-architecture i386; fi
   fi

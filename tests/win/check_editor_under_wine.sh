@@ -28,7 +28,8 @@ for build in "$@"; do
   [ -f "$build/Lumivox.dll" ] && [ -f "$build/tests/win/render_host.exe" ] ||
     skip "no Lumivox.dll and render_host.exe in $build (scripts/build_windows.sh makes them)"
 done
-command -v xvfb-run >/dev/null || skip "xvfb-run is not installed"
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+run_with_xvfb="$(dirname "$0")/../editor/run_with_xvfb.sh"
 source "$(dirname "$0")/wine_env.sh"
 
 rows=10
@@ -42,11 +43,10 @@ for build in "$@"; do
   rm -f "$shot"
   # The debugger output reaches Wine's log on its debugstr channel.
   if ! WINEDEBUG=-all,warn+debugstr timeout 120 \
-       xvfb-run -a -s "-screen 0 800x600x24" \
-       wine "$build/tests/win/render_host.exe" --editor "$(windows_path "$build/Lumivox.dll")" \
+       "$run_with_xvfb" wine "$build/tests/win/render_host.exe" --editor "$(windows_path "$build/Lumivox.dll")" \
        "$(windows_path "$shot")" </dev/null >"$log" 2>&1; then
     echo "$name: the editor check failed:"
-    grep -v '^X connection' "$log" || true
+    cat "$log"
     status=1
     continue
   fi
@@ -61,7 +61,7 @@ for build in "$@"; do
     echo "$name: no screenshot"
     status=1
   fi
-  grep -vE '^X connection|debugstr' "$log" | sed "s/^/$name: /"
+  grep -vE 'debugstr|^X connection' "$log" | sed "s/^/$name: /"
   echo "$name: $lines diagnostic lines; screenshot $shot"
 done
 wineserver --wait

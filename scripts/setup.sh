@@ -13,6 +13,19 @@ packages=(
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 
+# --- Windows modules: MinGW-w64 cross compilers and Wine to run the results.
+# The editor's test runs on a virtual display, and its text is Arial, which
+# Wine draws with the metric-compatible Liberation Sans.
+# LUMIVOX_WINDOWS=0 leaves them out. wine32 is an i386 package.
+if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
+             xvfb fonts-liberation)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$(id -u)" -ne 0 ]; then sudo dpkg --add-architecture i386; else dpkg --add-architecture i386; fi
+  fi
+fi
+# --- end of Windows modules
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

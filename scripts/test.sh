@@ -6,6 +6,13 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_TESTS=ON
 cmake --build build
+# --- Windows modules: cross-build them so that ctest can compare them under
+# Wine with the Linux module. LUMIVOX_WINDOWS=0 leaves them out.
+if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
+  bash scripts/build_windows.sh
+  export LUMIVOX_REQUIRE_WINDOWS=1
+fi
+# --- end of Windows modules
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # Reliability: AddressSanitizer and UndefinedBehaviorSanitizer over the whole

@@ -1,8 +1,8 @@
 // Loading and sharing of bitmaps; UI thread.
 #include "bitmap.h"
 
+#include "bitmap_source.h"
 #include "bmp_reader.h"
-#include "resource_registry.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFU;
 
 CBitmap::CBitmap(int32_t resourceId) {
     DecodedImage image;
-    if (!decodeBmp(findResource(resourceId), image)) {
+    if (!decodeBmp(bitmapResourceFile(resourceId), image)) {
         return;
     }
     width = image.width;

@@ -3,6 +3,7 @@
 
 #include "aeff_gui_editor.h"
 #include "draw/draw_context.h"
+#include "option_menu.h"
 
 CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor)
     : CView(size), editor(editor) {
@@ -10,6 +11,7 @@ CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor)
 }
 
 CFrame::~CFrame() {
+    *alive = false;
     // A gesture cut short still has to reach the host as finished.
     if (captured != nullptr) {
         captured->cancelGesture();
@@ -88,6 +90,28 @@ void CFrame::endEdit(int32_t tag) {
     if (editor != nullptr) {
         editor->endEdit(tag);
     }
+}
+
+bool CFrame::openNativeMenu(COptionMenu& menu, CPoint where) {
+    if (window == nullptr) {
+        return false;
+    }
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(menu.getNbEntries()));
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i) {
+        entries.emplace_back(menu.getEntry(i));
+    }
+    // The menu waits for the user inside the system's message loop, where
+    // the host may close the window: nothing of it may be touched after that.
+    const std::shared_ptr<bool> stillOpen = alive;
+    const int32_t picked = window->popupMenu(entries, menu.getCurrentIndex(), where);
+    if (picked == PlatformWindow::kNoNativeMenu) {
+        return false;
+    }
+    if (*stillOpen) {
+        menu.pick(picked);
+    }
+    return true;
 }
 
 void CFrame::openPopup(COptionMenu* owner, std::unique_ptr<CView> list) {

@@ -37,6 +37,9 @@ public:
     void beginEdit(int32_t tag);
     void endEdit(int32_t tag);
 
+    // A native menu where the window system has one: false when it has not,
+    // and the caller opens the kit's own list instead.
+    bool openNativeMenu(COptionMenu& menu, CPoint where);
     void openPopup(COptionMenu* owner, std::unique_ptr<CView> list);
     void closePopupOf(const COptionMenu* owner);
     [[nodiscard]] bool isPopupOpen() const { return popup != nullptr; }
@@ -60,4 +63,5 @@ private:
     bool isTransparent = true;
     CColor backgroundColor = kBlackCColor;
     std::unique_ptr<PlatformWindow> window;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -106,7 +106,8 @@ void COptionMenu::draw(CDrawContext& context) {
 }
 
 bool COptionMenu::onMouseDown(CPoint /*where*/) {
-    if (frame != nullptr && getNbEntries() > 0) {
+    if (frame != nullptr && getNbEntries() > 0 &&
+        !frame->openNativeMenu(*this, {size.left, size.bottom})) {
         frame->openPopup(this, std::make_unique<PopupList>(*this));
     }
     return false;

@@ -3,7 +3,10 @@
 // paints. Each backend (x11/, later a Win32 one) implements it. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gui_types.h"
 
@@ -41,4 +44,13 @@ public:
     virtual void update() = 0;
     // The system's handle of the window.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
+
+    // Shows the system's own pop-up menu of entries at where (window pixels),
+    // current marked, and waits for the user: answers the position picked, -1
+    // for none, or kNoNativeMenu where the kit draws its own list instead.
+    static constexpr int32_t kNoNativeMenu = -2;
+    virtual int32_t popupMenu(const std::vector<std::string>& /*entries*/, int32_t /*current*/,
+                              CPoint /*where*/) {
+        return kNoNativeMenu;
+    }
 };

@@ -1,0 +1,214 @@
+// The Win32 window layer: a child window of the host's HWND, painted from a
+// DIB that the frame draws into, with mouse input handed to the frame as the
+// host's message loop delivers it and pop-up menus as native menus. All of it
+// runs on the UI thread: the thread that opened the window, which runs its
+// messages.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "draw/gdi_draw_context.h"
+#include "module_instance.h"
+#include "platform_window.h"
+
+namespace {
+
+constexpr const char* kWindowClass = "PluginKitFrameWindow";
+
+// The class is registered while any window of it exists: a module that the
+// host unloads and loads again must not leave a class behind that points at
+// its old window procedure.
+int liveWindows = 0;
+
+class Win32Window;
+// The window whose pop-up menu is waiting for the user, if any.
+Win32Window* windowWithOpenMenu = nullptr;
+
+class Win32Window : public PlatformWindow {
+public:
+    Win32Window(const CRect& size, PlatformWindowClient& client) : size(size), client(client) {}
+
+    ~Win32Window() override {
+        // A host may close the editor while the menu waits for the user; the
+        // menu would stay on the screen, owned by no window, until clicked.
+        if (windowWithOpenMenu == this) {
+            windowWithOpenMenu = nullptr;
+            EndMenu();
+        }
+        if (window != nullptr) {
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            DestroyWindow(window);
+        }
+        if (memoryDc != nullptr) {
+            DeleteDC(memoryDc);
+        }
+        if (dib != nullptr) {
+            DeleteObject(dib);
+        }
+        if (--liveWindows == 0) {
+            UnregisterClassA(kWindowClass, moduleInstance());
+        }
+    }
+
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    bool create(HWND parent) {
+        if (liveWindows++ == 0) {
+            WNDCLASSA windowClass{};
+            windowClass.style = CS_DBLCLKS;
+            windowClass.lpfnWndProc = windowProc;
+            windowClass.hInstance = moduleInstance();
+            windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+            windowClass.lpszClassName = kWindowClass;
+            RegisterClassA(&windowClass);
+        }
+        HDC screen = GetDC(parent);
+        memoryDc = CreateCompatibleDC(screen);
+        ReleaseDC(parent, screen);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size.width();
+        info.bmiHeader.biHeight = -size.height();  // top row first, as the kit draws
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        dib = CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (memoryDc == nullptr || dib == nullptr || bits == nullptr) {
+            return false;
+        }
+        pixels = static_cast<uint32_t*>(bits);
+        SelectObject(memoryDc, dib);
+        window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                 size.left, size.top, size.width(), size.height(), parent, nullptr,
+                                 moduleInstance(), this);
+        return window != nullptr;
+    }
+
+    // The host's message loop already brings the input to windowProc.
+    void processEvents() override {}
+
+    void update() override {
+        const CRect area = paintBacking();
+        if (area.isEmpty()) {
+            return;
+        }
+        HDC dc = GetDC(window);
+        BitBlt(dc, area.left, area.top, area.width(), area.height(), memoryDc, area.left, area.top,
+               SRCCOPY);
+        ReleaseDC(window, dc);
+    }
+
+    [[nodiscard]] void* nativeHandle() const override { return window; }
+
+    int32_t popupMenu(const std::vector<std::string>& entries, int32_t current,
+                      CPoint where) override {
+        HMENU menu = CreatePopupMenu();
+        if (menu == nullptr) {
+            return -1;
+        }
+        // Command ids start at 1: 0 is TrackPopupMenu's answer for no pick.
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const UINT flags = MF_STRING | (static_cast<int32_t>(i) == current ? MF_CHECKED : 0U);
+            AppendMenuA(menu, flags, i + 1, entries[i].c_str());
+        }
+        POINT at{where.x, where.y};
+        ClientToScreen(window, &at);
+        windowWithOpenMenu = this;
+        const BOOL picked = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD |
+                                                     TPM_NONOTIFY | TPM_LEFTBUTTON,
+                                           at.x, at.y, 0, window, nullptr);
+        // This object may be gone by now (see the destructor): locals only.
+        if (windowWithOpenMenu == this) {
+            windowWithOpenMenu = nullptr;
+        }
+        DestroyMenu(menu);
+        return picked > 0 ? picked - 1 : -1;
+    }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self == nullptr) {
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+        return self->handle(hwnd, message, wParam, lParam);
+    }
+
+    LRESULT handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        const CPoint where{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(hwnd);
+            client.onPointerDown(where);
+            return 0;
+        case WM_MOUSEMOVE:
+            client.onPointerMoved(where);
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == hwnd) {
+                ReleaseCapture();
+            }
+            client.onPointerUp(where);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers every pixel
+        case WM_PAINT: {
+            // What the frame draws now must reach the screen with the rest.
+            const CRect area = paintBacking();
+            if (!area.isEmpty()) {
+                const RECT changed{area.left, area.top, area.right, area.bottom};
+                InvalidateRect(hwnd, &changed, FALSE);
+            }
+            PAINTSTRUCT paint{};
+            HDC dc = BeginPaint(hwnd, &paint);
+            const RECT& r = paint.rcPaint;
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memoryDc, r.left, r.top,
+                   SRCCOPY);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+    }
+
+    // Has the frame draw what changed into the DIB; answers that area.
+    CRect paintBacking() {
+        GdiDrawContext context(memoryDc, pixels, size.width(), size.height(), fonts);
+        const CRect area = client.paint(context, !paintedOnce);
+        paintedOnce = true;
+        return area;
+    }
+
+    CRect size;
+    PlatformWindowClient& client;
+    HWND window = nullptr;
+    HDC memoryDc = nullptr;
+    HBITMAP dib = nullptr;
+    uint32_t* pixels = nullptr;
+    GdiFonts fonts;
+    bool paintedOnce = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect& size,
+                                                       PlatformWindowClient& client) {
+    auto* parentWindow = static_cast<HWND>(parent);
+    if (parentWindow == nullptr || IsWindow(parentWindow) == 0 || size.isEmpty()) {
+        return nullptr;
+    }
+    auto window = std::make_unique<Win32Window>(size, client);
+    if (!window->create(parentWindow)) {
+        return nullptr;
+    }
+    return window;
+}

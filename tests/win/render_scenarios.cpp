@@ -1,0 +1,305 @@
+#include "render_scenarios.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include "param_ids.h"
+
+namespace {
+
+constexpr double kSampleRate = 44100.0;
+constexpr int32_t kMaxBlock = 1024;
+// Odd lengths and a single frame, as hosts deliver them.
+constexpr std::array<int32_t, 5> kBlockLengths{512, 1, 64, 333, kMaxBlock};
+
+// Normalized positions on the Note parameter's 130.5 to 1048 Hz range.
+constexpr float kNoteLow = 0.1F;
+constexpr float kNoteMiddle = 0.35F;
+
+// VstEvents with room for its real number of entries: the interface declares
+// two and lets hosts pass as many as numEvents says.
+constexpr size_t kMaxEvents = 8;
+struct EventList {
+    int32_t numEvents;
+    intptr_t reserved;
+    std::array<VstEvent*, kMaxEvents> events;
+};
+static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
+
+intptr_t VST_CALL hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/,
+                               intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
+    switch (opcode) {
+    case audioMasterVersion:
+        return kVstVersion;
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+    case audioMasterWantMidi:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// One effect instance, opened and started as a host does, whose every block
+// goes into the result.
+class Instance {
+public:
+    Instance(effect_calls::EntryPoint entry, RenderResult& result, double sampleRate)
+        : result(result), effect(effect_calls::createEffect(entry, hostCallback)) {
+        if (effect == nullptr || effect->magic != kEffectMagic) {
+            effect = nullptr;
+            return;
+        }
+        call(effOpen);
+        call(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+        call(effSetBlockSize, 0, kMaxBlock);
+        call(effMainsChanged, 0, 1);
+    }
+    ~Instance() {
+        if (effect != nullptr) {
+            call(effMainsChanged, 0, 0);
+            call(effClose);
+        }
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    [[nodiscard]] bool loaded() const { return effect != nullptr; }
+    [[nodiscard]] bool sounded() const { return anySound; }
+
+    intptr_t call(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                  float opt = 0.0F) {
+        return effect_calls::dispatch(effect, opcode, index, value, ptr, opt);
+    }
+    void set(int32_t index, float value) { effect_calls::setParameter(effect, index, value); }
+    float get(int32_t index) { return effect_calls::getParameter(effect, index); }
+
+    void midi(std::initializer_list<std::array<uint8_t, 3>> messages) {
+        std::array<VstMidiEvent, kMaxEvents> events{};
+        EventList list{};
+        int32_t count = 0;
+        for (const auto& message : messages) {
+            if (static_cast<size_t>(count) == kMaxEvents) {
+                break;
+            }
+            VstMidiEvent& event = events[static_cast<size_t>(count)];
+            event.type = kVstMidiType;
+            event.byteSize = sizeof(VstMidiEvent);
+            for (size_t b = 0; b < 3; ++b) {
+                event.midiData[b] = static_cast<char>(message[b]);
+            }
+            list.events[static_cast<size_t>(count)] = reinterpret_cast<VstEvent*>(&event);
+            ++count;
+        }
+        list.numEvents = count;
+        call(effProcessEvents, 0, 0, reinterpret_cast<VstEvents*>(&list));
+    }
+
+    // Renders one block after zeroing the outputs, as hosts hand them over.
+    void render(int32_t frames, const float* input = nullptr) {
+        std::array<float, kMaxBlock> silence{};
+        std::fill(left.begin(), left.end(), 0.0F);
+        std::fill(right.begin(), right.end(), 0.0F);
+        const float* in = input != nullptr ? input : silence.data();
+        std::array<float*, 2> inputs{const_cast<float*>(in), const_cast<float*>(in)};
+        std::array<float*, 2> outputs{left.data(), right.data()};
+        effect_calls::processReplacing(effect, inputs.data(), outputs.data(), frames);
+        const auto n = static_cast<size_t>(std::clamp(frames, 0, kMaxBlock));
+        result.samples.insert(result.samples.end(), left.begin(), left.begin() + n);
+        result.samples.insert(result.samples.end(), right.begin(), right.begin() + n);
+        for (size_t i = 0; i < n; ++i) {
+            anySound = anySound || left[i] != 0.0F || right[i] != 0.0F;
+        }
+        for (int32_t p = 0; p < kNumParams; ++p) {
+            result.samples.push_back(get(p));
+        }
+    }
+    void renderBlocks() {
+        for (int32_t frames : kBlockLengths) {
+            render(frames);
+        }
+    }
+
+    void recordTexts(const std::string& scenario) {
+        result.texts += "[" + scenario + "]\n";
+        for (int32_t p = 0; p < kNumParams; ++p) {
+            result.texts += text(effGetParamName, p) + " = " + text(effGetParamDisplay, p) + " " +
+                            text(effGetParamLabel, p) + "\n";
+        }
+    }
+    std::string text(int32_t opcode, int32_t index = 0) {
+        std::array<char, 256> buffer{};
+        call(opcode, index, 0, buffer.data());
+        buffer.back() = '\0';
+        return buffer.data();
+    }
+
+private:
+    bool anySound = false;
+    RenderResult& result;
+    AEffect* effect;
+    std::array<float, kMaxBlock> left{};
+    std::array<float, kMaxBlock> right{};
+};
+
+using Failures = std::vector<std::string>;
+
+void chords(Instance& fx, Failures& failures) {
+    fx.set(kParamNote, kNoteMiddle);
+    fx.set(kParamHarm1, 0.8F);
+    fx.set(kParamHarm3, 0.4F);
+    // The chord menu sends its entry position, not a normalized value.
+    for (int32_t chord = 0; chord <= 4; ++chord) {
+        fx.set(kParamChords, static_cast<float>(chord));
+        fx.renderBlocks();
+    }
+    if (!fx.sounded()) {
+        failures.emplace_back("chords: silent");
+    }
+}
+
+void harmonics(Instance& fx, Failures& failures) {
+    fx.set(kParamNote, kNoteLow);
+    for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
+        fx.set(h, 0.6F);
+        fx.render(256);
+        fx.set(h, 0.0F);
+    }
+    // Harmonics of one chosen voice only, then of all voices again.
+    fx.set(kParamSelect, 2.0F);
+    fx.set(kParamHarm2, 0.9F);
+    fx.renderBlocks();
+    fx.set(kParamSelect, 0.0F);
+    fx.set(kParamHarm4, 0.3F);
+    fx.renderBlocks();
+    if (!fx.sounded()) {
+        failures.emplace_back("harmonics: silent");
+    }
+}
+
+void midiNotes(Instance& fx, Failures& failures) {
+    fx.set(kParamHarm1, 0.5F);
+    fx.set(kParamHarm2, 0.25F);
+    fx.set(kParamMidi, 1.0F);
+    fx.render(128);  // no note yet
+    fx.midi({{{0x90, 60, 100}}, {{0x91, 64, 80}}, {{0x9F, 67, 127}}});
+    fx.renderBlocks();
+    fx.midi({{{0x80, 64, 0}}});
+    fx.renderBlocks();
+    // Six notes for five slots, then a note-on of velocity 0 as a release.
+    fx.midi({{{0x90, 48, 20}}, {{0x90, 52, 40}}, {{0x90, 55, 60}}, {{0x90, 72, 90}}});
+    fx.renderBlocks();
+    fx.midi({{{0x90, 60, 0}}, {{0xB0, 7, 100}}, {{0x80, 67, 64}}});
+    fx.renderBlocks();
+    if (!fx.sounded()) {
+        failures.emplace_back("midi notes: silent");
+    }
+}
+
+void midiRetune(Instance& fx, Failures& failures) {
+    fx.set(kParamHarm1, 0.7F);
+    fx.set(kParamHarm2, 0.2F);
+    const float before = fx.get(kParamNote);
+    for (uint8_t note : {69, 57, 81, 48}) {
+        fx.midi({{{0x90, note, 100}}});
+        fx.renderBlocks();
+        fx.midi({{{0x80, note, 0}}});
+    }
+    if (fx.get(kParamNote) == before) {
+        failures.emplace_back("midi retune: the note did not move");
+    }
+    if (!fx.sounded()) {
+        failures.emplace_back("midi retune: silent");
+    }
+}
+
+void peakGuard(Instance& fx, Failures& failures, bool peaking) {
+    for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
+        fx.set(h, 1.0F);
+    }
+    fx.set(kParamChords, 4.0F);
+    fx.set(kParamVolume, 1.0F);
+    fx.set(kParamPeaking, peaking ? 1.0F : 0.0F);
+    const float before = fx.get(kParamVolume);
+    for (int i = 0; i < 4; ++i) {
+        fx.renderBlocks();
+    }
+    const float after = fx.get(kParamVolume);
+    if (peaking ? after != before : after >= before) {
+        failures.emplace_back(peaking ? "peaking: the volume moved" : "peak guard: the volume stayed");
+    }
+}
+
+void bypass(Instance& fx, Failures& failures) {
+    std::array<float, kMaxBlock> ramp{};
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<float>(i) / kMaxBlock - 0.5F;
+    }
+    fx.set(kParamHarm1, 1.0F);
+    fx.set(kParamBypass, 1.0F);
+    fx.render(kMaxBlock, ramp.data());
+    fx.set(kParamBypass, 0.0F);
+    fx.render(kMaxBlock, ramp.data());
+    if (!fx.sounded()) {
+        failures.emplace_back("bypass: silent");
+    }
+}
+
+// Requests a careless host makes: none may crash or change the sound.
+void badHostInput(Instance& fx, Failures& /*failures*/) {
+    fx.set(kParamHarm1, 0.5F);
+    fx.set(-1, 1.0F);
+    fx.set(kNumParams, 1.0F);
+    fx.set(kParamNote, 2.0F);
+    fx.set(kParamVolume, -5.0F);
+    fx.set(kParamChords, 17.0F);
+    fx.render(0);
+    fx.render(-5);
+    fx.render(100);
+    fx.midi({{{0x90, 200, 255}}, {{0xF0, 0, 0}}});
+    fx.call(effProcessEvents, 0, 0, nullptr);
+    fx.render(100);
+    fx.call(effGetParamDisplay, 99, 0, nullptr);
+}
+
+struct Scenario {
+    const char* name;
+    double sampleRate;
+    std::function<void(Instance&, Failures&)> play;
+};
+
+}  // namespace
+
+RenderResult renderScenarios(effect_calls::EntryPoint entry) {
+    const std::array<Scenario, 9> scenarios{{
+        {"chords", kSampleRate, chords},
+        {"chords-96k", 96000.0, chords},
+        {"harmonics", kSampleRate, harmonics},
+        {"midi-notes", kSampleRate, midiNotes},
+        {"midi-retune", kSampleRate, midiRetune},
+        {"peak-guard", kSampleRate, [](Instance& fx, Failures& f) { peakGuard(fx, f, false); }},
+        {"peaking-on", kSampleRate, [](Instance& fx, Failures& f) { peakGuard(fx, f, true); }},
+        {"bypass", kSampleRate, bypass},
+        {"bad-host-input", kSampleRate, badHostInput},
+    }};
+    RenderResult result;
+    for (const Scenario& scenario : scenarios) {
+        Instance fx(entry, result, scenario.sampleRate);
+        if (!fx.loaded()) {
+            result.failures.emplace_back(std::string(scenario.name) + ": the entry made no effect");
+            continue;
+        }
+        if (result.texts.empty()) {
+            result.texts += fx.text(effGetEffectName) + " / " + fx.text(effGetVendorString) + " / " +
+                            fx.text(effGetProductString) + "\n";
+        }
+        scenario.play(fx, result.failures);
+        fx.recordTexts(scenario.name);
+    }
+    return result;
+}

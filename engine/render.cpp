@@ -162,7 +162,7 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         if (reuse && channel == 0) {
             renderState.channelZero.start = block;
         }
-        reachedFullScale = kernel::kernelFor(kernel::activePath())(block, out, frames);
+        reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
         if (reuse && channel == 0) {
             keepChannelZeroRun(frames, out, reachedFullScale);
         }

@@ -52,6 +52,19 @@ KernelPath activePath() {
     return forced == kNotForced ? bestPath() : static_cast<KernelPath>(forced);
 }
 
+KernelPath pathFor(int32_t partials) {
+    // Up to this many, the oscillator chains are few and short enough that
+    // the narrower conversions' lower latency beats the wider vectors (measured
+    // on a Zen 2 server).
+    constexpr int32_t kSse2FasterUpTo = 12;
+    const int32_t forced = forcedPath.load(std::memory_order_relaxed);
+    if (forced != kNotForced) {
+        return static_cast<KernelPath>(forced);
+    }
+    const KernelPath best = bestPath();
+    return best == KernelPath::kAvx2 && partials <= kSse2FasterUpTo ? KernelPath::kSse2 : best;
+}
+
 const char* pathName(KernelPath path) {
     switch (path) {
     case KernelPath::kScalar:

@@ -19,8 +19,11 @@ enum class KernelPath : int32_t {
 bool pathSupported(KernelPath path);
 // The widest supported path.
 KernelPath bestPath();
-// The path render uses now.
+// The forced path, or else the widest supported one.
 KernelPath activePath();
+// The path render uses now for a block of `partials` sounding partials: the
+// forced one, or else the fastest for that many (all give the same samples).
+KernelPath pathFor(int32_t partials);
 const char* pathName(KernelPath path);
 
 // For tests and benchmarks: render through `path` (ignored when unsupported),

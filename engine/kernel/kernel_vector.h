@@ -26,7 +26,7 @@
 
 namespace lumivox::kernel::vector_detail {
 
-constexpr int32_t kChunkFrames = 64;
+constexpr int32_t kChunkFrames = 32;
 // Up to this many vector groups the two phases are interleaved (measured: a
 // gain of 10 to 15 % at 3 to 12 partials, a loss past this on SSE2).
 constexpr int kInterleavedGroupsMax = 4;

@@ -92,7 +92,7 @@ public:
     static constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
 
     ChunkSum(const KernelBlock& block, double* accumulator)
-        : block(block), accumulator(accumulator), gain(Lanes::broadcast(block.gain)),
+        : gain(Lanes::broadcast(block.gain)), block(block), accumulator(accumulator),
           groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {
         // Broadcast once per call, not once per piece (SSE2 has no
         // broadcasting load).
@@ -154,7 +154,8 @@ private:
     }
 
     void addTerms(int first, int inGroup) const {
-        const double* rows = tile + ((group * kChunkFrames) + vector * kWidth) * kWidth;
+        const std::ptrdiff_t firstRow = (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (vector * kWidth);
+        const double* rows = tile + (firstRow * kWidth);
         double* sums = accumulator + vector * kWidth;
         V cosine[kWidth];
         Lanes::transpose(rows, cosine);
@@ -171,13 +172,14 @@ private:
         Lanes::store(sums, sum);
     }
 
-    const KernelBlock& block;
-    double* accumulator;
+    // Vectors first: no padding between them and the smaller members.
     const V gain;
-    const int groups;
     V level[kPaddedPartials];
     V velocity[kPaddedPartials];
+    const KernelBlock& block;
+    double* accumulator;
     const double* tile = nullptr;
+    const int groups;
     int32_t vectors = 0;
     int group = 0;
     int32_t vector = 0;

@@ -154,7 +154,8 @@ private:
     }
 
     void addTerms(int first, int inGroup) const {
-        const std::ptrdiff_t firstRow = (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (vector * kWidth);
+        const std::ptrdiff_t firstRow =
+            (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (vector * kWidth);
         const double* rows = tile + (firstRow * kWidth);
         double* sums = accumulator + vector * kWidth;
         V cosine[kWidth];

@@ -20,10 +20,6 @@
 
 #include "kernel_block.h"
 
-
-
-
-
 namespace lumivox::kernel::vector_detail {
 
 constexpr int32_t kChunkFrames = 32;

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+# The demo needs no cross compilers or Wine.
+LUMIVOX_WINDOWS=0 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF
 cmake --build build --target Lumivox lumivox-render lumivox-demo-song
 mkdir -p "$HOME/.vst"

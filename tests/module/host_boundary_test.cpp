@@ -16,6 +16,7 @@ protected:
 
     std::vector<float> parameters() const {
         std::vector<float> values;
+        values.reserve(12);
         for (int32_t i = 0; i < 12; ++i) {
             values.push_back(host.getParameter(i));
         }

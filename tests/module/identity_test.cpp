@@ -85,6 +85,7 @@ TEST_F(ModuleTest, ParametersRoundTripThroughTheHost) {
     host.setParameter(10, 3.0F);
     host.setParameter(11, 2.0F);
     std::vector<float> saved;
+    saved.reserve(12);
     for (int32_t i = 0; i < 12; ++i) {
         saved.push_back(host.getParameter(i));
     }

@@ -1,5 +1,5 @@
-// Which kernel renders: the widest one the processor runs, unless a test or a
-// benchmark forces another. The choice is read once per render call on the
+// Which kernel renders: the fastest one the processor runs for the block's
+// partial count, unless a test or a benchmark forces another. The choice is read once per render call on the
 // audio thread and may be set from any thread.
 #pragma once
 

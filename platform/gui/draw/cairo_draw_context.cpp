@@ -110,13 +110,7 @@ void CairoDrawContext::drawText(const char* text, const CRect& box, CFont font, 
     cairo_text_extents_t textExtents{};
     cairo_text_extents(cairo, text, &textExtents);
 
-    constexpr double kInset = 2.0;
-    double x = box.left + kInset;
-    if (align == kCenterText) {
-        x = box.left + (box.width() - textExtents.x_advance) / 2.0;
-    } else if (align == kRightText) {
-        x = box.right - kInset - textExtents.x_advance;
-    }
+    const double x = alignedTextLeft(box, textExtents.x_advance, align);
     const double baseline = box.top + (box.height() + fontExtents.ascent - fontExtents.descent) / 2.0;
     setColor(cairo, color);
     cairo_move_to(cairo, std::round(x), std::round(baseline));

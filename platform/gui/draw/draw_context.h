@@ -25,3 +25,18 @@ public:
     virtual void drawText(const char* text, const CRect& box, CFont font, CColor color,
                           CHoriTxtAlign align) = 0;
 };
+
+// Where a line of text `advance` wide starts in box: a 2-pixel inset at the
+// aligned side, or centred. Every backend places text through this, in its
+// own coordinate type, so that the windows look alike.
+template <typename T>
+T alignedTextLeft(const CRect& box, T advance, CHoriTxtAlign align) {
+    constexpr T kInset = 2;
+    if (align == kCenterText) {
+        return box.left + (static_cast<T>(box.width()) - advance) / 2;
+    }
+    if (align == kRightText) {
+        return box.right - kInset - advance;
+    }
+    return box.left + kInset;
+}

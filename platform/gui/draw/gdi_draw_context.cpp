@@ -143,15 +143,8 @@ void GdiDrawContext::drawText(const char* text, const CRect& box, CFont font, CC
     SIZE extent{};
     GetTextExtentPoint32A(dc, text, length, &extent);
 
-    // The same placement as the other backends: a 2-pixel inset at the
-    // aligned side, the baseline centring ascent and descent in the box.
-    constexpr int32_t kInset = 2;
-    int32_t x = box.left + kInset;
-    if (align == kCenterText) {
-        x = box.left + (box.width() - extent.cx) / 2;
-    } else if (align == kRightText) {
-        x = box.right - kInset - extent.cx;
-    }
+    // The baseline centres ascent and descent in the box, as in the other backends.
+    const int32_t x = alignedTextLeft(box, static_cast<int32_t>(extent.cx), align);
     const auto baseline = static_cast<int32_t>(
         std::lround(box.top + (box.height() + metrics.tmAscent - metrics.tmDescent) / 2.0));
     TextOutA(dc, x, baseline, text, length);

@@ -12,6 +12,9 @@ namespace {
 
 struct Avx2Lanes {
     using V = __m256d;
+    // The oscillators round by splitting where that is exact (measured: the
+    // conversions' port is this kernel's limit).
+    static constexpr bool kSplitRounding = true;
     static constexpr int kWidth = 4;
 
     static V load(const double* p) { return _mm256_load_pd(p); }
@@ -21,6 +24,15 @@ struct Avx2Lanes {
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
     static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V abs(V v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+
+    // Lane masks; every comparison is false for NaN.
+    static V equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static V atLeast(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static V atMost(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static V both(V a, V b) { return _mm256_and_pd(a, b); }
+    static V either(V a, V b) { return _mm256_or_pd(a, b); }
+    static bool allSet(V mask) { return _mm256_movemask_pd(mask) == 0xF; }
     // The conversion round trip rounds to float as the scalar cast does.
     static V roundToFloat(V v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
 
@@ -44,8 +56,7 @@ struct Avx2Lanes {
     }
 
     static bool anyFullScale(V v) {
-        const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1.0), _CMP_GE_OQ)) != 0;
+        return _mm256_movemask_pd(atLeast(abs(v), _mm256_set1_pd(1.0))) != 0;
     }
 };
 

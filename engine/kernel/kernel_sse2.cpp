@@ -11,6 +11,9 @@ namespace {
 
 struct Sse2Lanes {
     using V = __m128d;
+    // Rounding by splitting needs a register more per oscillator group; with
+    // sixteen registers for up to thirteen groups it only spills (measured).
+    static constexpr bool kSplitRounding = false;
     static constexpr int kWidth = 2;
 
     static V load(const double* p) { return _mm_load_pd(p); }

@@ -3,8 +3,10 @@
 // that file, so every instantiation stays internal too). Audio thread.
 //
 // Every value in a lane is a float widened to double, so each step is the
-// scalar step: product and sum in double, then a conversion round trip to
-// float. Samples go in chunks, and each chunk has two phases:
+// scalar step: product and sum in double, then a rounding to float: in the
+// oscillators by splitting (split_rounding.h) for every chunk that is
+// checked to allow it, else, and in the sums always, by the conversion round
+// trip. Samples go in chunks, and each chunk has two phases:
 //   1. the oscillators, several partials per vector, one sample after another,
 //      every cosine state kept for the chunk (group-major, one row per sample);
 //   2. the float accumulation, several samples per vector (samples do not
@@ -19,6 +21,8 @@
 #include <cstdint>
 
 #include "kernel_block.h"
+#include "split_rounding.h"
+
 
 namespace lumivox::kernel::vector_detail {
 
@@ -67,25 +71,100 @@ struct Oscillators {
         }
     }
 
-    // Advances one sample and keeps its cosines as row n of the tile.
-    void advance(double* tile, int32_t n) {
+    // Whether rounding by splitting gives the conversion's bits at every step
+    // of the next chunk (split_rounding.h tells why these conditions suffice).
+    [[nodiscard]] bool splitRoundingExact() const {
+        const V zero = Lanes::zero();
+        const V smallestNormal = Lanes::broadcast(kSmallestNormalFloat);
+        bool exact = true;
 #pragma GCC unroll 16
         for (int g = 0; g < kGroups; ++g) {
-            c[g] = Lanes::roundToFloat(Lanes::sub(c[g], Lanes::mul(s[g], e[g])));
-            s[g] = Lanes::roundToFloat(Lanes::add(s[g], Lanes::mul(c[g], e[g])));
-            Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, c[g]);
+            const V magnitude = Lanes::abs(e[g]);
+            const V invariant = Lanes::sub(Lanes::add(Lanes::mul(c[g], c[g]), Lanes::mul(s[g], s[g])),
+                                           Lanes::mul(Lanes::mul(e[g], c[g]), s[g]));
+            const V still = Lanes::equal(e[g], zero);
+            const V turning = Lanes::both(
+                Lanes::both(Lanes::atLeast(magnitude, Lanes::broadcast(kSmallestFastEpsilon)),
+                            Lanes::atMost(magnitude, Lanes::broadcast(kLargestFastEpsilon))),
+                Lanes::both(Lanes::atLeast(invariant, Lanes::broadcast(kSmallestFastInvariant)),
+                            Lanes::atMost(invariant, Lanes::broadcast(kLargestFastInvariant))));
+            const V normalCos = Lanes::either(Lanes::atLeast(Lanes::abs(c[g]), smallestNormal),
+                                              Lanes::equal(c[g], zero));
+            const V normalSin = Lanes::either(Lanes::atLeast(Lanes::abs(s[g]), smallestNormal),
+                                              Lanes::equal(s[g], zero));
+            const V lanesExact =
+                Lanes::both(Lanes::either(still, turning), Lanes::both(normalCos, normalSin));
+            exact = Lanes::allSet(lanesExact) && exact;
+        }
+        return exact;
+    }
+
+    // Advances `length` samples, keeping each sample's cosines as a row of
+    // the tile, and calls between() after every kWidth samples. The loop
+    // works on local copies: vector stores may alias anything, and through
+    // the members every tile store would force the states back to memory.
+    template <bool kSplit, typename Between>
+    void advanceChunk(double* tile, int32_t length, Between&& between) {
+        V cl[kGroups];
+        V sl[kGroups];
+        V el[kGroups];
+#pragma GCC unroll 16
+        for (int g = 0; g < kGroups; ++g) {
+            cl[g] = c[g];
+            sl[g] = s[g];
+            el[g] = e[g];
+        }
+        const auto advance = [&](int32_t n) {
+#pragma GCC unroll 16
+            for (int g = 0; g < kGroups; ++g) {
+                cl[g] = round<kSplit>(Lanes::sub(cl[g], Lanes::mul(sl[g], el[g])));
+                sl[g] = round<kSplit>(Lanes::add(sl[g], Lanes::mul(cl[g], el[g])));
+                Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, cl[g]);
+            }
+        };
+        int32_t n = 0;
+        for (; n + kWidth <= length; n += kWidth) {
+#pragma GCC unroll 4
+            for (int32_t i = 0; i < kWidth; ++i) {
+                advance(n + i);
+            }
+            between();
+        }
+        for (; n < length; ++n) {
+            advance(n);
+        }
+#pragma GCC unroll 16
+        for (int g = 0; g < kGroups; ++g) {
+            c[g] = cl[g];
+            s[g] = sl[g];
+        }
+    }
+
+private:
+    template <bool kSplit>
+    static V round(V x) {
+        if constexpr (kSplit) {
+            const V t = Lanes::mul(x, Lanes::broadcast(kSplitter));
+            return Lanes::sub(t, Lanes::sub(t, x));
+        } else {
+            return Lanes::roundToFloat(x);
         }
     }
 };
 
 // Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
-// is one vector group's terms for one vector of samples; pieces go group by
-// group, so consecutive pieces are independent sums.
+// is one vector group's terms for kPieceVectors vectors of samples: that many
+// independent sums advance together, which hides the latency of each
+// rounding. Pieces go group by group, so consecutive pieces are independent
+// too; the sums wait in the accumulator between the groups.
 template <typename Lanes, bool kMidi>
 class ChunkSum {
 public:
     using V = typename Lanes::V;
     static constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
+    static constexpr int32_t kPieceVectors = 4;
+    static constexpr int32_t kPieceFrames = kPieceVectors * kWidth;
+    static_assert(kChunkFrames % kPieceFrames == 0);
 
     ChunkSum(const KernelBlock& block, double* accumulator)
         : gain(Lanes::broadcast(block.gain)), block(block), accumulator(accumulator),
@@ -100,14 +179,16 @@ public:
         }
     }
 
+    // Frames past `frames`, up to the next whole piece, must be defined rows
+    // of the tile; their sums are computed and never stored.
     void begin(const double* chunkTile, int32_t frames) {
         tile = chunkTile;
-        vectors = static_cast<int32_t>((frames + kWidth - 1) / kWidth);
+        pieces = (frames + kPieceFrames - 1) / kPieceFrames;
         group = 0;
-        vector = 0;
+        piece = 0;
         if (groups == 0) {
             // Nothing sounds: the chunk is silence, not what the last one left.
-            for (int32_t q = 0; q < vectors; ++q) {
+            for (int32_t q = 0; q < pieces * kPieceVectors; ++q) {
                 Lanes::store(accumulator + q * kWidth, Lanes::zero());
             }
         }
@@ -115,58 +196,61 @@ public:
 
     [[nodiscard]] bool done() const { return group >= groups; }
 
-    void addPieces(int pieces) {
-        for (int i = 0; i < pieces && !done(); ++i) {
-            addGroupPieces(vector + 1);
-            if (vector == vectors) {
-                vector = 0;
-                ++group;
-            }
+    void addPieces(int count) {
+        for (int i = 0; i < count && !done(); ++i) {
+            addPiece();
         }
     }
 
     void finish() {
-        for (; group < groups; ++group) {
-            addGroupPieces(vectors);
-            vector = 0;
+        while (!done()) {
+            addPiece();
         }
     }
 
 private:
-    // Adds the current group's pieces up to (not including) vector `end`.
-    void addGroupPieces(int32_t end) {
+    void addPiece() {
         const int first = group * Lanes::kWidth;
         const int inGroup = block.count - first;
         if (inGroup >= Lanes::kWidth) {
             // A full group: the constant trip count lets the loop unroll.
-            for (; vector < end; ++vector) {
-                addTerms(first, Lanes::kWidth);
-            }
+            addTerms(first, Lanes::kWidth);
         } else {
-            for (; vector < end; ++vector) {
-                addTerms(first, inGroup);
-            }
+            addTerms(first, inGroup);
+        }
+        if (++piece == pieces) {
+            piece = 0;
+            ++group;
         }
     }
 
     void addTerms(int first, int inGroup) const {
         const std::ptrdiff_t firstRow =
-            (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (vector * kWidth);
-        const double* rows = tile + (firstRow * kWidth);
-        double* sums = accumulator + vector * kWidth;
-        V cosine[kWidth];
-        Lanes::transpose(rows, cosine);
-        V sum = group == 0 ? Lanes::zero() : Lanes::load(sums);
+            (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (piece * kPieceFrames);
+        double* sums = accumulator + piece * kPieceFrames;
+        V cosine[kPieceVectors][kWidth];
+        V sum[kPieceVectors];
+#pragma GCC unroll 4
+        for (int32_t q = 0; q < kPieceVectors; ++q) {
+            Lanes::transpose(tile + ((firstRow + q * kWidth) * kWidth), cosine[q]);
+            sum[q] = group == 0 ? Lanes::zero() : Lanes::load(sums + q * kWidth);
+        }
 #pragma GCC unroll 4
         for (int j = 0; j < inGroup; ++j) {
-            V term = Lanes::mul(level[first + j], cosine[j]);
-            if constexpr (kMidi) {
-                term = Lanes::mul(term, velocity[first + j]);
+#pragma GCC unroll 4
+            for (int32_t q = 0; q < kPieceVectors; ++q) {
+                V term = Lanes::mul(level[first + j], cosine[q][j]);
+                if constexpr (kMidi) {
+                    term = Lanes::mul(term, velocity[first + j]);
+                }
+                term = Lanes::mul(term, gain);
+                sum[q] = Lanes::roundToFloat(Lanes::add(sum[q], term));
             }
-            term = Lanes::mul(term, gain);
-            sum = Lanes::roundToFloat(Lanes::add(sum, term));
         }
-        Lanes::store(sums, sum);
+#pragma GCC unroll 4
+        for (int32_t q = 0; q < kPieceVectors; ++q) {
+            Lanes::store(sums + q * kWidth, sum[q]);
+        }
     }
 
     // Vectors first: no padding between them and the smaller members.
@@ -177,9 +261,9 @@ private:
     double* accumulator;
     const double* tile = nullptr;
     const int groups;
-    int32_t vectors = 0;
+    int32_t pieces = 0;
     int group = 0;
-    int32_t vector = 0;
+    int32_t piece = 0;
 };
 
 // Stores the chunk's samples; returns whether one reached magnitude 1.
@@ -218,23 +302,29 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     for (int32_t start = 0; start < frames; start += kChunkFrames) {
         const int32_t length = frames - start < kChunkFrames ? frames - start : kChunkFrames;
         double* tile = scratch.tile[buffer];
-        int32_t n = 0;
-        for (; n + kWidth <= length; n += kWidth) {
-#pragma GCC unroll 4
-            for (int32_t i = 0; i < kWidth; ++i) {
-                oscillators.advance(tile, n + i);
-            }
-            // Spreads the previous chunk's pieces evenly over this chunk.
+        // Spreads the previous chunk's pieces evenly over this chunk: there
+        // are kGroups of them for every kPieceVectors calls.
+        int credit = 0;
+        const auto sumSome = [&] {
             if (kInterleaved && summing) {
-                sum.addPieces(kGroups);
+                credit += kGroups;
+                sum.addPieces(credit / ChunkSum<Lanes, kMidi>::kPieceVectors);
+                credit %= ChunkSum<Lanes, kMidi>::kPieceVectors;
             }
-        }
-        for (; n < length; ++n) {
-            oscillators.advance(tile, n);
+        };
+        if constexpr (Lanes::kSplitRounding) {
+            if (oscillators.splitRoundingExact()) {
+                oscillators.template advanceChunk<true>(tile, length, sumSome);
+            } else {
+                oscillators.template advanceChunk<false>(tile, length, sumSome);
+            }
+        } else {
+            oscillators.template advanceChunk<false>(tile, length, sumSome);
         }
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
-        const auto padded = static_cast<int32_t>((length + kWidth - 1) / kWidth * kWidth);
+        constexpr int32_t kPieceFrames = ChunkSum<Lanes, kMidi>::kPieceFrames;
+        const int32_t padded = (length + kPieceFrames - 1) / kPieceFrames * kPieceFrames;
         for (int g = 0; g < kGroups; ++g) {
             for (int32_t row = length; row < padded; ++row) {
                 Lanes::store(tile + ((g * kChunkFrames) + row) * kWidth, Lanes::zero());

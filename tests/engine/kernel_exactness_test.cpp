@@ -257,6 +257,35 @@ void playPeaks(TwinEngines& twins, std::mt19937& random) {
     }
 }
 
+// Oscillator states scaled down to the float's subnormal range and others to
+// ordinary size, with coefficients from tiny to ordinary: the faint ones must
+// round as the cast does, on the subnormal grid.
+void playFaintStates(TwinEngines& twins, std::mt19937& random) {
+    constexpr double kRate = 44100.0;
+    static constexpr float kScales[] = {1e-39F, 3e-38F, 1e-30F, 1.0F};
+    static constexpr float kRoots[] = {1e-9F, 2e-4F, 261.6F, 3000.0F};
+    setAllLevels(twins, random, 50.0F, 100.0F);
+    twins.set([](CChordEngine& e) {
+        e.chordType = kChordDur12;
+        e.setVolume(1.5F);
+    });
+    while (twins.frames() < static_cast<int64_t>(2.0 * kRate) && !twins.failed()) {
+        setRoot(twins, kRoots[std::uniform_int_distribution<int>(0, 3)(random)]);
+        const float scale = kScales[std::uniform_int_distribution<int>(0, 3)(random)];
+        twins.set([=](CChordEngine& e) {
+            for (auto& voice : e.voices) {
+                for (int h = 0; h < kNumHarmonics; ++h) {
+                    for (int c = 0; c < kNumChannels; ++c) {
+                        voice.cosState[h][c] = 0.9F * scale;
+                        voice.sinState[h][c] = 0.0F;
+                    }
+                }
+            }
+        });
+        twins.renderStereo(blockLength(random), kRate, 0.0F);
+    }
+}
+
 using Scenario = void (*)(TwinEngines&, std::mt19937&);
 
 struct NamedScenario {
@@ -269,6 +298,7 @@ constexpr NamedScenario kScenarios[] = {
     {"Midi", playMidi},
     {"Edges", playEdges},
     {"Peaks", playPeaks},
+    {"FaintStates", playFaintStates},
 };
 
 class KernelExactness

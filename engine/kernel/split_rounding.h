@@ -1,0 +1,43 @@
+// Rounding a double to float with plain arithmetic, for the oscillators of
+// the vector kernels: the conversion round trip that every step needs is the
+// slowest instruction pair of the kernel, and on wide vectors its single
+// execution port is the limit, while a multiply and two subtractions spread
+// over all arithmetic ports.
+//
+// Splitting x at 24 significant bits (t = x * (2^29 + 1); x' = t - (t - x))
+// gives x rounded to the nearest 24-bit value, ties to even, with no error of
+// its own. That is the float cast exactly while the result is a normal float;
+// below 2^-126 the cast rounds to the subnormal grid instead and it differs.
+// The oscillators never get there while their state stays near its orbit,
+// which the vector kernels check at the start of every chunk:
+//   - A step forms x = c - eps*s (then the same with the roles of the two
+//     states swapped); eps*s is exact in double, both being floats. The
+//     state keeps c^2 + s^2 - eps*c*s (and, half a step on, c'^2 + s^2 +
+//     eps*c'*s) constant up to rounding; with |eps| <= 1.99 that keeps
+//     c^2 + s^2 >= I / 2, and a chunk's rounding moves I by under 0.4 %. With
+//     I >= 1/16 one of c, s is at least 2^-3 in magnitude.
+//   - So if |c| < 2^-72, then |eps*s| >= 2^-63 (|eps| >= 2^-60) and x is
+//     far from 0; if |c| >= 2^-72 and x cancels, x is a multiple of
+//     min(ulp(c), ulp(eps) * ulp(s)) >= |c| * 2^-49 >= 2^-121. Either way a
+//     non-zero x is at least 2^-126, and with I <= 16 it stays below 2^7.
+//   - With eps = 0 nothing moves: x is the state itself, a float already.
+// Subnormal states are excluded too, so that flush-to-zero modes of the host
+// act on both forms alike.
+#pragma once
+
+namespace lumivox::kernel {
+
+inline constexpr double kSplitter = 536870913.0;  // 2^29 + 1
+inline constexpr double kSmallestNormalFloat = 0x1p-126;
+inline constexpr double kSmallestFastEpsilon = 0x1p-60;
+inline constexpr double kLargestFastEpsilon = 1.99;
+inline constexpr double kSmallestFastInvariant = 0x1p-4;
+inline constexpr double kLargestFastInvariant = 0x1p4;
+
+// The scalar form, for tests: the vector kernels run the same operations.
+inline double splitToFloat(double x) {
+    const double t = x * kSplitter;
+    return t - (t - x);
+}
+
+}  // namespace lumivox::kernel

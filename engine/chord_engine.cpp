@@ -38,8 +38,10 @@ void CChordEngine::setVolume(float level) {
     gain = static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
-int32_t CChordEngine::lastVoiceIndex() const {
-    switch (chordType.load()) {
+int32_t CChordEngine::lastVoiceIndex() const { return lastVoiceFor(chordType.load()); }
+
+int32_t lastVoiceFor(int32_t chordType) {
+    switch (chordType) {
     case kChordDur:
     case kChordMol:
         return 2;

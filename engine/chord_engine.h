@@ -51,9 +51,13 @@ public:
     Relaxed<bool> peaked{false};
 
 private:
-    void prepareBlock(double sampleRate, int32_t channel, bool midiMode);
+    SettingsSnapshot readSettings(double sampleRate, bool midiMode) const;
+    void buildLayout(const SettingsSnapshot& settings);
+    // Brings a channel's oscillators to the current layout's coefficients.
+    void fitChannel(int32_t channel);
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
     bool takeChannelZeroRun(int32_t frames, float* out);
+    void keepChannelZeroStart();
     void keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale);
 
     // Audio thread only.
@@ -64,3 +68,6 @@ private:
 // when it names none. A selection of exactly 0 means all voices and is the
 // caller's case.
 int32_t selectedVoice(float selection);
+
+// Index of the last voice that a chord type plays.
+int32_t lastVoiceFor(int32_t chordType);

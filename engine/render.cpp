@@ -1,8 +1,9 @@
 // The render call: runs on the audio thread and allocates nothing. It takes one
-// snapshot of the settings, turns it into a block of sounding partials and
-// hands that to the fastest kernel the processor runs. Every kernel keeps the
-// rounding of every step (floats stored, double arithmetic between two
-// stores) because the output is defined to the bit.
+// snapshot of the settings, turns it into a block of sounding partials (kept
+// while the settings stay as they are) and hands that to the fastest kernel
+// the processor runs. Every kernel keeps the rounding of every step (floats
+// stored, double arithmetic between two stores) because the output is
+// defined to the bit.
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -37,22 +38,27 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
     }
 }
 
-template <typename T>
-bool sameBits(const T* a, const T* b, int32_t count) {
-    return std::memcmp(a, b, sizeof(T) * static_cast<size_t>(count)) == 0;
-}
-
-// Equal blocks give equal samples and equal final states.
-bool sameBlock(const KernelBlock& a, const KernelBlock& b) {
-    const int32_t n = a.count;
-    return n == b.count && a.midiMode == b.midiMode &&
-           std::bit_cast<uint64_t>(a.gain) == std::bit_cast<uint64_t>(b.gain) &&
-           sameBits(a.epsilon, b.epsilon, n) && sameBits(a.level, b.level, n) &&
-           sameBits(a.velocity, b.velocity, n) && sameBits(a.cosState, b.cosState, n) &&
-           sameBits(a.sinState, b.sinState, n);
+bool sameStates(const float* a, const float* b, int32_t count) {
+    return std::memcmp(a, b, sizeof(float) * static_cast<size_t>(count)) == 0;
 }
 
 }  // namespace
+
+SettingsSnapshot CChordEngine::readSettings(double sampleRate, bool midiMode) const {
+    SettingsSnapshot settings;
+    settings.sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
+    settings.chordType = chordType.load();
+    settings.gainBits = std::bit_cast<uint32_t>(gain.load());
+    settings.midiMode = midiMode;
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        settings.frequencyBits[v] = std::bit_cast<uint32_t>(voices[v].frequency.load());
+        settings.velocityBits[v] = std::bit_cast<uint32_t>(velocities[v].load());
+        for (int h = 0; h < kNumHarmonics; ++h) {
+            settings.percentBits[v][h] = std::bit_cast<uint32_t>(voices[v].harmonics[h].load());
+        }
+    }
+    return settings;
+}
 
 const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
                                                        double sampleRate) {
@@ -81,29 +87,25 @@ const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float freq
     return cached;
 }
 
-void CChordEngine::prepareBlock(double sampleRate, int32_t channel, bool midiMode) {
+void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
     KernelBlock& block = renderState.block;
-    block.midiMode = midiMode;
-    block.gain = gain.load();
-    const int32_t lastVoice = lastVoiceIndex();
+    const auto sampleRate = std::bit_cast<double>(settings.sampleRateBits);
+    block.midiMode = settings.midiMode;
+    block.gain = std::bit_cast<float>(settings.gainBits);
+    const int32_t lastVoice = lastVoiceFor(settings.chordType);
     int32_t count = 0;
     for (int32_t v = 0; v <= lastVoice; ++v) {
-        CChordVoice& voice = voices[v];
-        const VoiceCoefficients& coefficients = coefficientsFor(v, voice.frequency.load(), sampleRate);
-        const double velocity = velocities[v].load();
+        const VoiceCoefficients& coefficients =
+            coefficientsFor(v, std::bit_cast<float>(settings.frequencyBits[v]), sampleRate);
+        // In MIDI mode every voice plays voice 0's levels.
+        const uint32_t* percent = settings.percentBits[settings.midiMode ? 0 : v];
         for (int h = 0; h < kNumHarmonics; ++h) {
             if (!coefficients.sounds[h]) {
                 continue;
             }
-            const float percent = midiMode ? voices[0].harmonics[h].load() : voice.harmonics[h].load();
             block.epsilon[count] = coefficients.epsilon[h];
-            block.level[count] = static_cast<double>(percent) / kLevelScale;
-            block.velocity[count] = velocity;
-            block.cosState[count] = voice.cosState[h][channel];
-            block.sinState[count] = voice.sinState[h][channel];
-            keepAmplitude(block.cosState[count], block.sinState[count], voice.lastEpsilon[h][channel],
-                          coefficients.epsilon[h]);
-            voice.lastEpsilon[h][channel] = static_cast<float>(coefficients.epsilon[h]);
+            block.level[count] = static_cast<double>(std::bit_cast<float>(percent[h])) / kLevelScale;
+            block.velocity[count] = std::bit_cast<float>(settings.velocityBits[v]);
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
             ++count;
         }
@@ -116,19 +118,46 @@ void CChordEngine::prepareBlock(double sampleRate, int32_t channel, bool midiMod
         block.cosState[i] = 0.0F;
         block.sinState[i] = 0.0F;
     }
+    renderState.layoutSettings = settings;
+    ++renderState.layout;
+}
+
+void CChordEngine::fitChannel(int32_t channel) {
+    const KernelBlock& block = renderState.block;
+    for (int32_t i = 0; i < block.count; ++i) {
+        const int slot = renderState.slot[i];
+        CChordVoice& voice = voices[slot / kNumHarmonics];
+        const int h = slot % kNumHarmonics;
+        float& lastEpsilon = voice.lastEpsilon[h][channel];
+        keepAmplitude(voice.cosState[h][channel], voice.sinState[h][channel], lastEpsilon,
+                      block.epsilon[i]);
+        lastEpsilon = static_cast<float>(block.epsilon[i]);
+        renderState.cosHome[channel][i] = &voice.cosState[h][channel];
+        renderState.sinHome[channel][i] = &voice.sinState[h][channel];
+    }
+    renderState.channelLayout[channel] = renderState.layout;
 }
 
 bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     const ChannelRun& run = renderState.channelZero;
     KernelBlock& block = renderState.block;
-    if (!run.valid || run.frames != frames || !sameBlock(run.start, block) ||
-        !sameBits(run.slot, renderState.slot, block.count)) {
+    if (!run.valid || run.frames != frames || run.layout != renderState.layout ||
+        !sameStates(run.startCos, block.cosState, block.count) ||
+        !sameStates(run.startSin, block.sinState, block.count)) {
         return false;
     }
     std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
     std::memcpy(block.cosState, run.endCos, sizeof(run.endCos));
     std::memcpy(block.sinState, run.endSin, sizeof(run.endSin));
     return true;
+}
+
+void CChordEngine::keepChannelZeroStart() {
+    ChannelRun& run = renderState.channelZero;
+    const KernelBlock& block = renderState.block;
+    run.layout = renderState.layout;
+    std::memcpy(run.startCos, block.cosState, sizeof(run.startCos));
+    std::memcpy(run.startSin, block.sinState, sizeof(run.startSin));
 }
 
 void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale) {
@@ -141,7 +170,6 @@ void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool rea
     std::memcpy(run.output, out, sizeof(float) * static_cast<size_t>(frames));
     std::memcpy(run.endCos, renderState.block.cosState, sizeof(run.endCos));
     std::memcpy(run.endSin, renderState.block.sinState, sizeof(run.endSin));
-    std::memcpy(run.slot, renderState.slot, sizeof(run.slot));
     run.reachedFullScale = reachedFullScale;
 }
 
@@ -151,16 +179,28 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         return;
     }
     namespace kernel = lumivox::kernel;
-    prepareBlock(sampleRate, channel, midiSwitch == 1.0F);
+    const SettingsSnapshot settings = readSettings(sampleRate, midiSwitch == 1.0F);
+    if (renderState.layout == 0 || !(settings == renderState.layoutSettings)) {
+        buildLayout(settings);
+    }
+    if (renderState.channelLayout[channel] != renderState.layout) {
+        fitChannel(channel);
+    }
     KernelBlock& block = renderState.block;
-    const bool reuse = kernel::channelReuseAllowed();
+    float* const* cosHome = renderState.cosHome[channel];
+    float* const* sinHome = renderState.sinHome[channel];
+    for (int32_t i = 0; i < block.count; ++i) {
+        block.cosState[i] = *cosHome[i];
+        block.sinState[i] = *sinHome[i];
+    }
 
+    const bool reuse = kernel::channelReuseAllowed();
     bool reachedFullScale = false;
     if (reuse && channel == 1 && takeChannelZeroRun(frames, out)) {
         reachedFullScale = renderState.channelZero.reachedFullScale;
     } else {
         if (reuse && channel == 0) {
-            renderState.channelZero.start = block;
+            keepChannelZeroStart();
         }
         reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
         if (reuse && channel == 0) {
@@ -169,10 +209,8 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     }
 
     for (int32_t i = 0; i < block.count; ++i) {
-        const int slot = renderState.slot[i];
-        CChordVoice& voice = voices[slot / kNumHarmonics];
-        voice.cosState[slot % kNumHarmonics][channel] = block.cosState[i];
-        voice.sinState[slot % kNumHarmonics][channel] = block.sinState[i];
+        *cosHome[i] = block.cosState[i];
+        *sinHome[i] = block.sinState[i];
     }
     if (reachedFullScale) {
         peaked = true;

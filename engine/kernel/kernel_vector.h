@@ -33,6 +33,10 @@ constexpr int kInterleavedGroupsMax = 4;
 
 template <typename Lanes>
 constexpr int kMaxGroups = kPaddedPartials / Lanes::kWidth;
+// The states of this many groups fit the sixteen vector registers with room to
+// work; more run as two passes over each chunk, which is faster than one pass
+// that spills (measured on SSE2 with thirteen groups).
+constexpr int kGroupsPerPass = 7;
 
 template <typename Lanes>
 struct Scratch {
@@ -53,21 +57,24 @@ struct Oscillators {
     V c[kGroups];
     V s[kGroups];
     V e[kGroups];
+    const int firstGroup;
 
-    explicit Oscillators(const KernelBlock& block) {
+    Oscillators(const KernelBlock& block, int firstGroup) : firstGroup(firstGroup) {
+        const std::ptrdiff_t first = firstGroup * kWidth;
 #pragma GCC unroll 16
         for (int g = 0; g < kGroups; ++g) {
-            c[g] = Lanes::loadFloats(block.cosState + g * kWidth);
-            s[g] = Lanes::loadFloats(block.sinState + g * kWidth);
-            e[g] = Lanes::load(block.epsilon + g * kWidth);
+            c[g] = Lanes::loadFloats(block.cosState + first + g * kWidth);
+            s[g] = Lanes::loadFloats(block.sinState + first + g * kWidth);
+            e[g] = Lanes::load(block.epsilon + first + g * kWidth);
         }
     }
 
     void storeTo(KernelBlock& block) const {
+        const std::ptrdiff_t first = firstGroup * kWidth;
 #pragma GCC unroll 16
         for (int g = 0; g < kGroups; ++g) {
-            Lanes::storeFloats(block.cosState + g * kWidth, c[g]);
-            Lanes::storeFloats(block.sinState + g * kWidth, s[g]);
+            Lanes::storeFloats(block.cosState + first + g * kWidth, c[g]);
+            Lanes::storeFloats(block.sinState + first + g * kWidth, s[g]);
         }
     }
 
@@ -104,7 +111,8 @@ struct Oscillators {
     // works on local copies: vector stores may alias anything, and through
     // the members every tile store would force the states back to memory.
     template <bool kSplit, typename Between>
-    void advanceChunk(double* tile, int32_t length, Between&& between) {
+    void advanceChunk(double* chunkTile, int32_t length, Between&& between) {
+        double* tile = chunkTile + static_cast<std::ptrdiff_t>(firstGroup) * kChunkFrames * kWidth;
         V cl[kGroups];
         V sl[kGroups];
         V el[kGroups];
@@ -285,11 +293,29 @@ bool emitChunk(const double* accumulator, float* out, int32_t frames) {
     return reachedFullScale;
 }
 
+// One chunk of one pass of oscillators, rounding by splitting where the
+// lanes allow it.
+template <typename Lanes, int kGroups, typename Between>
+void advance(Oscillators<Lanes, kGroups>& oscillators, double* tile, int32_t length,
+             Between&& between) {
+    if constexpr (Lanes::kSplitRounding) {
+        if (oscillators.splitRoundingExact()) {
+            oscillators.template advanceChunk<true>(tile, length, between);
+            return;
+        }
+    }
+    oscillators.template advanceChunk<false>(tile, length, between);
+}
+
 template <typename Lanes, bool kMidi, int kGroups>
 bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     constexpr bool kInterleaved = kGroups <= kInterleavedGroupsMax;
-    Oscillators<Lanes, kGroups> oscillators(block);
+    constexpr int kFirstPass = kGroups <= kGroupsPerPass ? kGroups : (kGroups + 1) / 2;
+    constexpr int kSecondPass = kGroups - kFirstPass;
+    Oscillators<Lanes, kFirstPass> oscillators(block, 0);
+    // Unused (and one group wide) when a single pass holds them all.
+    Oscillators<Lanes, (kSecondPass > 0 ? kSecondPass : 1)> secondPass(block, kFirstPass);
     Scratch<Lanes> scratch;
     ChunkSum<Lanes, kMidi> sum(block, scratch.accumulator);
     bool reachedFullScale = false;
@@ -312,14 +338,9 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 credit %= ChunkSum<Lanes, kMidi>::kPieceVectors;
             }
         };
-        if constexpr (Lanes::kSplitRounding) {
-            if (oscillators.splitRoundingExact()) {
-                oscillators.template advanceChunk<true>(tile, length, sumSome);
-            } else {
-                oscillators.template advanceChunk<false>(tile, length, sumSome);
-            }
-        } else {
-            oscillators.template advanceChunk<false>(tile, length, sumSome);
+        advance(oscillators, tile, length, sumSome);
+        if constexpr (kSecondPass > 0) {
+            advance(secondPass, tile, length, [] {});
         }
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
@@ -357,6 +378,9 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     }
 
     oscillators.storeTo(block);
+    if constexpr (kSecondPass > 0) {
+        secondPass.storeTo(block);
+    }
     return reachedFullScale;
 }
 

@@ -47,6 +47,18 @@ struct Scratch {
     alignas(32) double accumulator[kChunkFrames];
 };
 
+// Rounds every lane to float: by splitting (split_rounding.h) or by the
+// conversion round trip.
+template <typename Lanes, bool kSplit>
+typename Lanes::V roundToFloat(typename Lanes::V x) {
+    if constexpr (kSplit) {
+        const auto t = Lanes::mul(x, Lanes::broadcast(kSplitter));
+        return Lanes::sub(t, Lanes::sub(t, x));
+    } else {
+        return Lanes::roundToFloat(x);
+    }
+}
+
 // The oscillators of kGroups vector groups, independent chains kept in
 // registers across the whole call.
 template <typename Lanes, int kGroups>
@@ -106,6 +118,40 @@ struct Oscillators {
         return exact;
     }
 
+    // Whether, with the oscillators rounding by splitting, the float sums of
+    // the chunk may too: every lane's terms are 0 or too large for a sum to
+    // cancel below the normal floats (split_rounding.h), and small enough
+    // never to overflow.
+    template <bool kMidi>
+    [[nodiscard]] bool termsAllowSplit(const KernelBlock& block) const {
+        const V zero = Lanes::zero();
+        const V gain = Lanes::abs(Lanes::broadcast(block.gain));
+        const V smallestTerm = Lanes::broadcast(kSmallestFastTerm);
+        bool exact = true;
+#pragma GCC unroll 16
+        for (int g = 0; g < kGroups; ++g) {
+            const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(firstGroup) + g) * kWidth;
+            V weight = Lanes::mul(Lanes::abs(Lanes::load(block.level + at)), gain);
+            if constexpr (kMidi) {
+                weight = Lanes::mul(weight, Lanes::abs(Lanes::load(block.velocity + at)));
+            }
+            const V turningFloor =
+                Lanes::mul(Lanes::abs(e[g]), Lanes::broadcast(kSmallestCosinePerEpsilon));
+            const V turning = Lanes::atLeast(Lanes::mul(weight, turningFloor), smallestTerm);
+            const V still = Lanes::both(
+                Lanes::equal(e[g], zero),
+                Lanes::either(Lanes::equal(c[g], zero),
+                              Lanes::atLeast(Lanes::mul(weight, Lanes::mul(Lanes::abs(c[g]),
+                                                                           Lanes::broadcast(0.5))),
+                                             smallestTerm)));
+            const V lanesExact =
+                Lanes::both(Lanes::atMost(weight, Lanes::broadcast(kLargestFastWeight)),
+                            Lanes::either(Lanes::equal(weight, zero), Lanes::either(turning, still)));
+            exact = Lanes::allSet(lanesExact) && exact;
+        }
+        return exact;
+    }
+
     // Advances `length` samples, keeping each sample's cosines as a row of
     // the tile, and calls between() after every kWidth samples. The loop
     // works on local copies: vector stores may alias anything, and through
@@ -125,8 +171,8 @@ struct Oscillators {
         const auto advance = [&](int32_t n) {
 #pragma GCC unroll 16
             for (int g = 0; g < kGroups; ++g) {
-                cl[g] = round<kSplit>(Lanes::sub(cl[g], Lanes::mul(sl[g], el[g])));
-                sl[g] = round<kSplit>(Lanes::add(sl[g], Lanes::mul(cl[g], el[g])));
+                cl[g] = roundToFloat<Lanes, kSplit>(Lanes::sub(cl[g], Lanes::mul(sl[g], el[g])));
+                sl[g] = roundToFloat<Lanes, kSplit>(Lanes::add(sl[g], Lanes::mul(cl[g], el[g])));
                 Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, cl[g]);
             }
         };
@@ -148,16 +194,6 @@ struct Oscillators {
         }
     }
 
-private:
-    template <bool kSplit>
-    static V round(V x) {
-        if constexpr (kSplit) {
-            const V t = Lanes::mul(x, Lanes::broadcast(kSplitter));
-            return Lanes::sub(t, Lanes::sub(t, x));
-        } else {
-            return Lanes::roundToFloat(x);
-        }
-    }
 };
 
 // Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
@@ -189,8 +225,9 @@ public:
 
     // Frames past `frames`, up to the next whole piece, must be defined rows
     // of the tile; their sums are computed and never stored.
-    void begin(const double* chunkTile, int32_t frames) {
+    void begin(const double* chunkTile, int32_t frames, bool splitRounding) {
         tile = chunkTile;
+        split = splitRounding;
         pieces = (frames + kPieceFrames - 1) / kPieceFrames;
         group = 0;
         piece = 0;
@@ -205,26 +242,34 @@ public:
     [[nodiscard]] bool done() const { return group >= groups; }
 
     void addPieces(int count) {
-        for (int i = 0; i < count && !done(); ++i) {
-            addPiece();
+        if constexpr (Lanes::kSplitRounding) {
+            if (split) {
+                addPiecesRounded<true>(count);
+                return;
+            }
         }
+        addPiecesRounded<false>(count);
     }
 
-    void finish() {
-        while (!done()) {
-            addPiece();
-        }
-    }
+    void finish() { addPieces(groups * pieces); }
 
 private:
+    template <bool kSplit>
+    void addPiecesRounded(int count) {
+        for (int i = 0; i < count && !done(); ++i) {
+            addPiece<kSplit>();
+        }
+    }
+
+    template <bool kSplit>
     void addPiece() {
         const int first = group * Lanes::kWidth;
         const int inGroup = block.count - first;
         if (inGroup >= Lanes::kWidth) {
             // A full group: the constant trip count lets the loop unroll.
-            addTerms(first, Lanes::kWidth);
+            addTerms<kSplit>(first, Lanes::kWidth);
         } else {
-            addTerms(first, inGroup);
+            addTerms<kSplit>(first, inGroup);
         }
         if (++piece == pieces) {
             piece = 0;
@@ -232,6 +277,7 @@ private:
         }
     }
 
+    template <bool kSplit>
     void addTerms(int first, int inGroup) const {
         const std::ptrdiff_t firstRow =
             (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (piece * kPieceFrames);
@@ -252,7 +298,7 @@ private:
                     term = Lanes::mul(term, velocity[first + j]);
                 }
                 term = Lanes::mul(term, gain);
-                sum[q] = Lanes::roundToFloat(Lanes::add(sum[q], term));
+                sum[q] = roundToFloat<Lanes, kSplit>(Lanes::add(sum[q], term));
             }
         }
 #pragma GCC unroll 4
@@ -272,6 +318,7 @@ private:
     int32_t pieces = 0;
     int group = 0;
     int32_t piece = 0;
+    bool split = false;
 };
 
 // Stores the chunk's samples; returns whether one reached magnitude 1.
@@ -294,17 +341,18 @@ bool emitChunk(const double* accumulator, float* out, int32_t frames) {
 }
 
 // One chunk of one pass of oscillators, rounding by splitting where the
-// lanes allow it.
+// lanes allow it (and then returning true).
 template <typename Lanes, int kGroups, typename Between>
-void advance(Oscillators<Lanes, kGroups>& oscillators, double* tile, int32_t length,
+bool advance(Oscillators<Lanes, kGroups>& oscillators, double* tile, int32_t length,
              Between&& between) {
     if constexpr (Lanes::kSplitRounding) {
         if (oscillators.splitRoundingExact()) {
             oscillators.template advanceChunk<true>(tile, length, between);
-            return;
+            return true;
         }
     }
     oscillators.template advanceChunk<false>(tile, length, between);
+    return false;
 }
 
 template <typename Lanes, bool kMidi, int kGroups>
@@ -316,6 +364,12 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     Oscillators<Lanes, kFirstPass> oscillators(block, 0);
     // Unused (and one group wide) when a single pass holds them all.
     Oscillators<Lanes, (kSecondPass > 0 ? kSecondPass : 1)> secondPass(block, kFirstPass);
+    // The weights and coefficients, which decide this, hold for the call.
+    bool termsAllowSplit = false;
+    if constexpr (Lanes::kSplitRounding) {
+        termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block) &&
+                          (kSecondPass == 0 || secondPass.template termsAllowSplit<kMidi>(block));
+    }
     Scratch<Lanes> scratch;
     ChunkSum<Lanes, kMidi> sum(block, scratch.accumulator);
     bool reachedFullScale = false;
@@ -338,9 +392,9 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 credit %= ChunkSum<Lanes, kMidi>::kPieceVectors;
             }
         };
-        advance(oscillators, tile, length, sumSome);
+        bool splitSums = advance(oscillators, tile, length, sumSome) && termsAllowSplit;
         if constexpr (kSecondPass > 0) {
-            advance(secondPass, tile, length, [] {});
+            splitSums = advance(secondPass, tile, length, [] {}) && splitSums;
         }
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
@@ -352,7 +406,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
             }
         }
         if constexpr (!kInterleaved) {
-            sum.begin(tile, length);
+            sum.begin(tile, length, splitSums);
             sum.finish();
             reachedFullScale =
                 emitChunk<Lanes>(scratch.accumulator, out + start, length) || reachedFullScale;
@@ -364,7 +418,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 emitChunk<Lanes>(scratch.accumulator, out + summedStart, summedLength) ||
                 reachedFullScale;
         }
-        sum.begin(tile, length);
+        sum.begin(tile, length, splitSums);
         summing = true;
         summedStart = start;
         summedLength = length;

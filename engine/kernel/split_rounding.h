@@ -23,6 +23,15 @@
 //   - With eps = 0 nothing moves: x is the state itself, a float already.
 // Subnormal states are excluded too, so that flush-to-zero modes of the host
 // act on both forms alike.
+//
+// The float sums (acc + term, from acc = 0) may split as well when every term
+// is 0 or at least 2^-73: a sum that cancels is then a multiple of at least
+// min(ulp(acc), ulp(term)) >= 2^-126, and one that does not stays above
+// 2^-74. In a checked chunk the same case analysis puts every non-zero cosine
+// at |eps| * 2^-54 or more, so a lane's weight (|level * velocity * gain|)
+// times |eps| * 2^-54 must reach 2^-73; an oscillator with eps = 0 keeps its
+// cosine, so there the weight times half that cosine must. Weights up to
+// 2^90 keep every sum far from overflowing.
 #pragma once
 
 namespace lumivox::kernel {
@@ -33,6 +42,9 @@ inline constexpr double kSmallestFastEpsilon = 0x1p-60;
 inline constexpr double kLargestFastEpsilon = 1.99;
 inline constexpr double kSmallestFastInvariant = 0x1p-4;
 inline constexpr double kLargestFastInvariant = 0x1p4;
+inline constexpr double kSmallestFastTerm = 0x1p-73;
+inline constexpr double kSmallestCosinePerEpsilon = 0x1p-54;
+inline constexpr double kLargestFastWeight = 0x1p90;
 
 // The scalar form, for tests: the vector kernels run the same operations.
 inline double splitToFloat(double x) {

@@ -244,23 +244,32 @@ public:
     void addPieces(int count) {
         if constexpr (Lanes::kSplitRounding) {
             if (split) {
-                addPiecesRounded<true>(count);
+                for (int i = 0; i < count && !done(); ++i) {
+                    addPiece<true>();
+                }
                 return;
             }
         }
-        addPiecesRounded<false>(count);
-    }
-
-    void finish() { addPieces(groups * pieces); }
-
-private:
-    template <bool kSplit>
-    void addPiecesRounded(int count) {
         for (int i = 0; i < count && !done(); ++i) {
-            addPiece<kSplit>();
+            addPiece<false>();
         }
     }
 
+    void finish() {
+        if constexpr (Lanes::kSplitRounding) {
+            if (split) {
+                while (!done()) {
+                    addPiece<true>();
+                }
+                return;
+            }
+        }
+        while (!done()) {
+            addPiece<false>();
+        }
+    }
+
+private:
     template <bool kSplit>
     void addPiece() {
         const int first = group * Lanes::kWidth;

@@ -199,14 +199,15 @@ struct Oscillators {
 // Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
 // is one vector group's terms for kPieceVectors vectors of samples: that many
 // independent sums advance together, which hides the latency of each
-// rounding. Pieces go group by group, so consecutive pieces are independent
-// too; the sums wait in the accumulator between the groups.
-template <typename Lanes, bool kMidi>
+// rounding (interleaved with oscillators, single vectors fit in better).
+// Pieces go group by group, so consecutive pieces are independent too; the
+// sums wait in the accumulator between the groups.
+template <typename Lanes, bool kMidi, int32_t kPieceVectorCount>
 class ChunkSum {
 public:
     using V = typename Lanes::V;
     static constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
-    static constexpr int32_t kPieceVectors = 4;
+    static constexpr int32_t kPieceVectors = kPieceVectorCount;
     static constexpr int32_t kPieceFrames = kPieceVectors * kWidth;
     static_assert(kChunkFrames % kPieceFrames == 0);
 
@@ -380,7 +381,8 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                           (kSecondPass == 0 || secondPass.template termsAllowSplit<kMidi>(block));
     }
     Scratch<Lanes> scratch;
-    ChunkSum<Lanes, kMidi> sum(block, scratch.accumulator);
+    using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4>;
+    Sum sum(block, scratch.accumulator);
     bool reachedFullScale = false;
 
     // The chunk being summed while the next one's oscillators run.
@@ -397,8 +399,8 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
         const auto sumSome = [&] {
             if (kInterleaved && summing) {
                 credit += kGroups;
-                sum.addPieces(credit / ChunkSum<Lanes, kMidi>::kPieceVectors);
-                credit %= ChunkSum<Lanes, kMidi>::kPieceVectors;
+                sum.addPieces(credit / Sum::kPieceVectors);
+                credit %= Sum::kPieceVectors;
             }
         };
         bool splitSums = advance(oscillators, tile, length, sumSome) && termsAllowSplit;
@@ -407,7 +409,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
         }
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
-        constexpr int32_t kPieceFrames = ChunkSum<Lanes, kMidi>::kPieceFrames;
+        constexpr int32_t kPieceFrames = Sum::kPieceFrames;
         const int32_t padded = (length + kPieceFrames - 1) / kPieceFrames * kPieceFrames;
         for (int g = 0; g < kGroups; ++g) {
             for (int32_t row = length; row < padded; ++row) {

@@ -104,7 +104,8 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
                 continue;
             }
             block.epsilon[count] = coefficients.epsilon[h];
-            block.level[count] = static_cast<double>(std::bit_cast<float>(percent[h])) / kLevelScale;
+            const auto level = static_cast<double>(std::bit_cast<float>(percent[h]));
+            block.level[count] = level / kLevelScale;
             block.velocity[count] = std::bit_cast<float>(settings.velocityBits[v]);
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
             ++count;

@@ -12,8 +12,8 @@ namespace {
 
 struct Avx2Lanes {
     using V = __m256d;
-    // The oscillators round by splitting where that is exact (measured: the
-    // conversions' port is this kernel's limit).
+    // Round by splitting where that is exact (measured: the conversions'
+    // port is this kernel's limit).
     static constexpr bool kSplitRounding = true;
     static constexpr int kWidth = 4;
 

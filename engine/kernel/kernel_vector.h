@@ -3,10 +3,10 @@
 // that file, so every instantiation stays internal too). Audio thread.
 //
 // Every value in a lane is a float widened to double, so each step is the
-// scalar step: product and sum in double, then a rounding to float: in the
-// oscillators by splitting (split_rounding.h) for every chunk that is
-// checked to allow it, else, and in the sums always, by the conversion round
-// trip. Samples go in chunks, and each chunk has two phases:
+// scalar step: product and sum in double, then a rounding to float. Lanes
+// that allow it round by splitting (split_rounding.h) wherever a chunk's
+// checks show that to be exact, and by the conversion round trip elsewhere.
+// Samples go in chunks, and each chunk has two phases:
 //   1. the oscillators, several partials per vector, one sample after another,
 //      every cosine state kept for the chunk (group-major, one row per sample);
 //   2. the float accumulation, several samples per vector (samples do not
@@ -22,7 +22,6 @@
 
 #include "kernel_block.h"
 #include "split_rounding.h"
-
 
 namespace lumivox::kernel::vector_detail {
 
@@ -99,8 +98,8 @@ struct Oscillators {
 #pragma GCC unroll 16
         for (int g = 0; g < kGroups; ++g) {
             const V magnitude = Lanes::abs(e[g]);
-            const V invariant = Lanes::sub(Lanes::add(Lanes::mul(c[g], c[g]), Lanes::mul(s[g], s[g])),
-                                           Lanes::mul(Lanes::mul(e[g], c[g]), s[g]));
+            const V squares = Lanes::add(Lanes::mul(c[g], c[g]), Lanes::mul(s[g], s[g]));
+            const V invariant = Lanes::sub(squares, Lanes::mul(Lanes::mul(e[g], c[g]), s[g]));
             const V still = Lanes::equal(e[g], zero);
             const V turning = Lanes::both(
                 Lanes::both(Lanes::atLeast(magnitude, Lanes::broadcast(kSmallestFastEpsilon)),
@@ -144,9 +143,10 @@ struct Oscillators {
                               Lanes::atLeast(Lanes::mul(weight, Lanes::mul(Lanes::abs(c[g]),
                                                                            Lanes::broadcast(0.5))),
                                              smallestTerm)));
+            const V silent = Lanes::equal(weight, zero);
             const V lanesExact =
                 Lanes::both(Lanes::atMost(weight, Lanes::broadcast(kLargestFastWeight)),
-                            Lanes::either(Lanes::equal(weight, zero), Lanes::either(turning, still)));
+                            Lanes::either(silent, Lanes::either(turning, still)));
             exact = Lanes::allSet(lanesExact) && exact;
         }
         return exact;
@@ -289,9 +289,10 @@ private:
 
     template <bool kSplit>
     void addTerms(int first, int inGroup) const {
+        const std::ptrdiff_t pieceStart = static_cast<std::ptrdiff_t>(piece) * kPieceFrames;
         const std::ptrdiff_t firstRow =
-            (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + (piece * kPieceFrames);
-        double* sums = accumulator + piece * kPieceFrames;
+            (static_cast<std::ptrdiff_t>(group) * kChunkFrames) + pieceStart;
+        double* sums = accumulator + pieceStart;
         V cosine[kPieceVectors][kWidth];
         V sum[kPieceVectors];
 #pragma GCC unroll 4

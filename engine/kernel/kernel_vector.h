@@ -193,7 +193,6 @@ struct Oscillators {
             s[g] = sl[g];
         }
     }
-
 };
 
 // Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
@@ -373,8 +372,10 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     constexpr int kFirstPass = kGroups <= kGroupsPerPass ? kGroups : (kGroups + 1) / 2;
     constexpr int kSecondPass = kGroups - kFirstPass;
     Oscillators<Lanes, kFirstPass> oscillators(block, 0);
-    // Unused (and one group wide) when a single pass holds them all.
-    Oscillators<Lanes, (kSecondPass > 0 ? kSecondPass : 1)> secondPass(block, kFirstPass);
+    // Unused (one group wide, loaded from group 0) when a single pass holds
+    // them all.
+    Oscillators<Lanes, (kSecondPass > 0 ? kSecondPass : 1)> secondPass(
+        block, kSecondPass > 0 ? kFirstPass : 0);
     // The weights and coefficients, which decide this, hold for the call.
     bool termsAllowSplit = false;
     if constexpr (Lanes::kSplitRounding) {

@@ -26,6 +26,7 @@
 namespace lumivox::kernel::vector_detail {
 
 constexpr int32_t kChunkFrames = 32;
+static_assert(kFramesPerCheck % kChunkFrames == 0);
 // Up to this many vector groups the two phases are interleaved (measured: a
 // gain of 10 to 15 % at 3 to 12 partials, a loss past this on SSE2).
 constexpr int kInterleavedGroupsMax = 4;
@@ -90,7 +91,8 @@ struct Oscillators {
     }
 
     // Whether rounding by splitting gives the conversion's bits at every step
-    // of the next chunk (split_rounding.h tells why these conditions suffice).
+    // of the next kFramesPerCheck samples (split_rounding.h tells why these
+    // conditions suffice).
     [[nodiscard]] bool splitRoundingExact() const {
         const V zero = Lanes::zero();
         const V smallestNormal = Lanes::broadcast(kSmallestNormalFloat);
@@ -350,19 +352,17 @@ bool emitChunk(const double* accumulator, float* out, int32_t frames) {
     return reachedFullScale;
 }
 
-// One chunk of one pass of oscillators, rounding by splitting where the
-// lanes allow it (and then returning true).
+// One chunk of one pass of oscillators, rounding by splitting if `split`.
 template <typename Lanes, int kGroups, typename Between>
-bool advance(Oscillators<Lanes, kGroups>& oscillators, double* tile, int32_t length,
+void advance(Oscillators<Lanes, kGroups>& oscillators, bool split, double* tile, int32_t length,
              Between&& between) {
     if constexpr (Lanes::kSplitRounding) {
-        if (oscillators.splitRoundingExact()) {
+        if (split) {
             oscillators.template advanceChunk<true>(tile, length, between);
-            return true;
+            return;
         }
     }
     oscillators.template advanceChunk<false>(tile, length, between);
-    return false;
 }
 
 template <typename Lanes, bool kMidi, int kGroups>
@@ -382,6 +382,8 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
         termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block) &&
                           (kSecondPass == 0 || secondPass.template termsAllowSplit<kMidi>(block));
     }
+    bool splitFirstPass = false;
+    bool splitSecondPass = false;
     Scratch<Lanes> scratch;
     using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4>;
     Sum sum(block, scratch.accumulator);
@@ -405,10 +407,18 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 credit %= Sum::kPieceVectors;
             }
         };
-        bool splitSums = advance(oscillators, tile, length, sumSome) && termsAllowSplit;
-        if constexpr (kSecondPass > 0) {
-            splitSums = advance(secondPass, tile, length, [] {}) && splitSums;
+        // A check holds for kFramesPerCheck samples (split_rounding.h).
+        if constexpr (Lanes::kSplitRounding) {
+            if (start % kFramesPerCheck == 0) {
+                splitFirstPass = oscillators.splitRoundingExact();
+                splitSecondPass = kSecondPass == 0 || secondPass.splitRoundingExact();
+            }
         }
+        advance(oscillators, splitFirstPass, tile, length, sumSome);
+        if constexpr (kSecondPass > 0) {
+            advance(secondPass, splitSecondPass, tile, length, [] {});
+        }
+        const bool splitSums = splitFirstPass && splitSecondPass && termsAllowSplit;
         // Rows past the end of a short chunk are summed but never stored; give
         // them defined values.
         constexpr int32_t kPieceFrames = Sum::kPieceFrames;

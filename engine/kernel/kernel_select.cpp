@@ -20,7 +20,7 @@ KernelPath detectBestPath() {
 #if defined(LUMIVOX_X86_KERNELS)
     // Also checks that the operating system saves the wide registers.
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") != 0) {
+    if (__builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0) {
         return KernelPath::kAvx2;
     }
     if (__builtin_cpu_supports("sse2") != 0) {

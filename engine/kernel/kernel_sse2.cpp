@@ -14,6 +14,7 @@ struct Sse2Lanes {
     // Rounding by splitting measured about 50 % slower here than the 128-bit
     // conversions, which are cheap enough on SSE2.
     static constexpr bool kSplitRounding = false;
+    static constexpr bool kFusedMultiplyAdd = false;
     static constexpr int kWidth = 2;
 
     static V load(const double* p) { return _mm_load_pd(p); }

@@ -47,15 +47,55 @@ struct Scratch {
     alignas(32) double accumulator[kChunkFrames];
 };
 
-// Rounds every lane to float: by splitting (split_rounding.h) or by the
-// conversion round trip.
+enum class Rounding {
+    kConversion,  // the conversion round trip
+    kSplit,       // splitting (split_rounding.h)
+    kFusedSplit,  // splitting with a fused multiply-add (split_rounding.h)
+};
+
+// The oscillators are latency-bound chains, and the fused split is one step
+// shorter. The float sums are bound by throughput instead, and the plain
+// split spreads them over adders and multipliers (the fused form measured 3 %
+// slower there).
 template <typename Lanes, bool kSplit>
+constexpr Rounding kOscillatorRounding =
+    !kSplit ? Rounding::kConversion
+            : (Lanes::kFusedMultiplyAdd ? Rounding::kFusedSplit : Rounding::kSplit);
+template <bool kSplit>
+constexpr Rounding kSumRounding = kSplit ? Rounding::kSplit : Rounding::kConversion;
+
+// Rounds every lane to float.
+template <typename Lanes, Rounding kRounding>
 typename Lanes::V roundToFloat(typename Lanes::V x) {
-    if constexpr (kSplit) {
+    if constexpr (kRounding == Rounding::kFusedSplit) {
+        const auto t = Lanes::mul(x, Lanes::broadcast(kFusedSplitter));
+        return Lanes::multiplySubtract(x, Lanes::broadcast(kFusedSplitScale), t);
+    } else if constexpr (kRounding == Rounding::kSplit) {
         const auto t = Lanes::mul(x, Lanes::broadcast(kSplitter));
         return Lanes::sub(t, Lanes::sub(t, x));
     } else {
         return Lanes::roundToFloat(x);
+    }
+}
+
+// c - s * e and s + c * e, where the product is exact (two floats): fused
+// where the lanes can, which gives the same result one step sooner.
+template <typename Lanes>
+typename Lanes::V minusExactProduct(typename Lanes::V c, typename Lanes::V s,
+                                    typename Lanes::V e) {
+    if constexpr (Lanes::kFusedMultiplyAdd) {
+        return Lanes::negatedMultiplyAdd(s, e, c);
+    } else {
+        return Lanes::sub(c, Lanes::mul(s, e));
+    }
+}
+template <typename Lanes>
+typename Lanes::V plusExactProduct(typename Lanes::V s, typename Lanes::V c,
+                                   typename Lanes::V e) {
+    if constexpr (Lanes::kFusedMultiplyAdd) {
+        return Lanes::multiplyAdd(c, e, s);
+    } else {
+        return Lanes::add(s, Lanes::mul(c, e));
     }
 }
 
@@ -109,9 +149,9 @@ struct Oscillators {
                 Lanes::both(Lanes::atLeast(invariant, Lanes::broadcast(kSmallestFastInvariant)),
                             Lanes::atMost(invariant, Lanes::broadcast(kLargestFastInvariant))));
             const V normalCos = Lanes::either(Lanes::atLeast(Lanes::abs(c[g]), smallestNormal),
-                                              Lanes::equal(c[g], zero));
+                                              Lanes::positiveZero(c[g]));
             const V normalSin = Lanes::either(Lanes::atLeast(Lanes::abs(s[g]), smallestNormal),
-                                              Lanes::equal(s[g], zero));
+                                              Lanes::positiveZero(s[g]));
             const V lanesExact =
                 Lanes::both(Lanes::either(still, turning), Lanes::both(normalCos, normalSin));
             exact = Lanes::allSet(lanesExact) && exact;
@@ -173,8 +213,9 @@ struct Oscillators {
         const auto advance = [&](int32_t n) {
 #pragma GCC unroll 16
             for (int g = 0; g < kGroups; ++g) {
-                cl[g] = roundToFloat<Lanes, kSplit>(Lanes::sub(cl[g], Lanes::mul(sl[g], el[g])));
-                sl[g] = roundToFloat<Lanes, kSplit>(Lanes::add(sl[g], Lanes::mul(cl[g], el[g])));
+                constexpr Rounding kRounding = kOscillatorRounding<Lanes, kSplit>;
+                cl[g] = roundToFloat<Lanes, kRounding>(minusExactProduct<Lanes>(cl[g], sl[g], el[g]));
+                sl[g] = roundToFloat<Lanes, kRounding>(plusExactProduct<Lanes>(sl[g], cl[g], el[g]));
                 Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, cl[g]);
             }
         };
@@ -310,7 +351,7 @@ private:
                     term = Lanes::mul(term, velocity[first + j]);
                 }
                 term = Lanes::mul(term, gain);
-                sum[q] = roundToFloat<Lanes, kSplit>(Lanes::add(sum[q], term));
+                sum[q] = roundToFloat<Lanes, kSumRounding<kSplit>>(Lanes::add(sum[q], term));
             }
         }
 #pragma GCC unroll 4

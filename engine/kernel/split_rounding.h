@@ -26,6 +26,18 @@
 // Subnormal states are excluded too, so that flush-to-zero modes of the host
 // act on both forms alike.
 //
+// With a fused multiply-add the split takes two operations: t = x * (2^29 - 1),
+// then x' = x * 2^29 - t in one rounding. While x is normal, t lies in the
+// binade of 2^29 * x or the one below; 2^29 * x is a multiple of t's ulp U
+// there, so x' is exactly the multiple of U nearest to x (t is the multiple
+// nearest to 2^29 * x - x), and is representable. In the upper binade U is
+// x's ulp at 24 bits: x' is x rounded to float, and at a tie x's last bit is
+// 0, so x' / U has the parity of t / U, even. In the lower one x lies less
+// than 2^-29 of itself above a power of two, which is then both x' and the
+// float cast. Unlike the plain split it turns -0 into +0 (x * 2^29 - t is -0 + 0),
+// so the vector kernels also exclude -0 states where they use it; the float
+// sums start at +0 and never reach -0.
+//
 // The float sums (acc + term, from acc = 0) may split as well when every term
 // is 0 or at least 2^-73: a sum that cancels is then a multiple of at least
 // min(ulp(acc), ulp(term)) >= 2^-126, and one that does not stays above
@@ -39,6 +51,8 @@
 namespace lumivox::kernel {
 
 inline constexpr double kSplitter = 536870913.0;  // 2^29 + 1
+inline constexpr double kFusedSplitter = 536870911.0;  // 2^29 - 1
+inline constexpr double kFusedSplitScale = 536870912.0;  // 2^29
 inline constexpr double kSmallestNormalFloat = 0x1p-126;
 inline constexpr double kSmallestFastEpsilon = 0x1p-60;
 inline constexpr double kLargestFastEpsilon = 1.99;

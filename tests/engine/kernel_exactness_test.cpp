@@ -258,19 +258,22 @@ void playPeaks(TwinEngines& twins, std::mt19937& random) {
 }
 
 // Faint signals: oscillator states scaled down to the float's subnormal range
-// (and others of ordinary size) with coefficients from tiny to ordinary, and
-// gains that bring the sums down there; the faint values must round as the
-// cast does, on the subnormal grid.
+// (and others of ordinary size, and zeros of either sign, still or turning)
+// with coefficients from none to ordinary, and gains that bring the sums down
+// there; the faint values must round as the cast does, on the subnormal grid,
+// and every zero keep its sign.
 void playFaint(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
-    static constexpr float kScales[] = {1e-39F, 3e-38F, 1e-30F, 1.0F};
-    static constexpr float kRoots[] = {1e-9F, 2e-4F, 261.6F, 3000.0F};
+    static constexpr float kScales[] = {1e-39F, 3e-38F, 1e-30F, 1.0F, -0.0F};
+    static constexpr float kSines[] = {0.0F, -0.0F};
+    static constexpr float kRoots[] = {0.0F, 1e-9F, 2e-4F, 261.6F, 3000.0F};
     static constexpr float kGains[] = {-1.0F, 1e-30F, 1e-34F, 3e-37F};
     setAllLevels(twins, random, 50.0F, 100.0F);
     twins.set([](CChordEngine& e) { e.chordType = kChordDur12; });
     while (twins.frames() < static_cast<int64_t>(2.0 * kRate) && !twins.failed()) {
-        setRoot(twins, kRoots[std::uniform_int_distribution<int>(0, 3)(random)]);
-        const float scale = kScales[std::uniform_int_distribution<int>(0, 3)(random)];
+        setRoot(twins, kRoots[std::uniform_int_distribution<int>(0, 4)(random)]);
+        const float scale = kScales[std::uniform_int_distribution<int>(0, 4)(random)];
+        const float sine = kSines[std::uniform_int_distribution<int>(0, 1)(random)];
         const float gain = kGains[std::uniform_int_distribution<int>(0, 3)(random)];
         twins.set([=](CChordEngine& e) {
             e.gain = gain;
@@ -278,7 +281,7 @@ void playFaint(TwinEngines& twins, std::mt19937& random) {
                 for (int h = 0; h < kNumHarmonics; ++h) {
                     for (int c = 0; c < kNumChannels; ++c) {
                         voice.cosState[h][c] = 0.9F * scale;
-                        voice.sinState[h][c] = 0.0F;
+                        voice.sinState[h][c] = sine;
                     }
                 }
             }

@@ -51,7 +51,9 @@ public:
     Relaxed<bool> peaked{false};
 
 private:
-    SettingsSnapshot readSettings(double sampleRate, bool midiMode) const;
+    // Fills `settings` (every field); returns whether it differs from `previous`.
+    bool readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,
+                      const SettingsSnapshot& previous) const;
     void buildLayout(const SettingsSnapshot& settings);
     // Brings a channel's oscillators to the current layout's coefficients.
     void fitChannel(int32_t channel);

@@ -38,26 +38,34 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
     }
 }
 
-bool sameStates(const float* a, const float* b, int32_t count) {
-    return std::memcmp(a, b, sizeof(float) * static_cast<size_t>(count)) == 0;
-}
 
 }  // namespace
 
-SettingsSnapshot CChordEngine::readSettings(double sampleRate, bool midiMode) const {
-    SettingsSnapshot settings;
-    settings.sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
-    settings.chordType = chordType.load();
-    settings.gainBits = std::bit_cast<uint32_t>(gain.load());
-    settings.midiMode = midiMode;
+bool CChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,
+                                const SettingsSnapshot& previous) const {
+    // Compared as they are read, without branches: the snapshot is taken on
+    // every call and nearly always equals the last one.
+    uint64_t differ = 0;
+    const auto take = [&differ](auto& field, auto bits, auto old) {
+        field = bits;
+        differ |= static_cast<uint64_t>(bits ^ old);
+    };
+    take(settings.sampleRateBits, std::bit_cast<uint64_t>(sampleRate), previous.sampleRateBits);
+    take(settings.chordType, chordType.load(), previous.chordType);
+    take(settings.gainBits, std::bit_cast<uint32_t>(gain.load()), previous.gainBits);
+    take(settings.midiMode, midiMode, previous.midiMode);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        settings.frequencyBits[v] = std::bit_cast<uint32_t>(voices[v].frequency.load());
-        settings.velocityBits[v] = std::bit_cast<uint32_t>(velocities[v].load());
+        take(settings.frequencyBits[v], std::bit_cast<uint32_t>(voices[v].frequency.load()),
+             previous.frequencyBits[v]);
+        take(settings.velocityBits[v], std::bit_cast<uint32_t>(velocities[v].load()),
+             previous.velocityBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
-            settings.percentBits[v][h] = std::bit_cast<uint32_t>(voices[v].harmonics[h].load());
+            take(settings.percentBits[v][h],
+                 std::bit_cast<uint32_t>(voices[v].harmonics[h].load()),
+                 previous.percentBits[v][h]);
         }
     }
-    return settings;
+    return differ != 0;
 }
 
 const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
@@ -107,15 +115,24 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
             const auto level = static_cast<double>(std::bit_cast<float>(percent[h]));
             block.level[count] = level / kLevelScale;
             block.velocity[count] = std::bit_cast<float>(settings.velocityBits[v]);
+            for (int lane = 0; lane < lumivox::kernel::kMaxLanes; ++lane) {
+                block.levelLanes[count][lane] = block.level[count];
+                block.velocityLanes[count][lane] = block.velocity[count];
+            }
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
             ++count;
         }
     }
     block.count = count;
+    block.splitTerms = lumivox::kernel::SplitTerms::kUnknown;
     for (int32_t i = count; i < kPaddedPartials; ++i) {
         block.epsilon[i] = 0.0;
         block.level[i] = 0.0;
         block.velocity[i] = 0.0;
+        for (int lane = 0; lane < lumivox::kernel::kMaxLanes; ++lane) {
+            block.levelLanes[i][lane] = 0.0;
+            block.velocityLanes[i][lane] = 0.0;
+        }
         block.cosState[i] = 0.0F;
         block.sinState[i] = 0.0F;
     }
@@ -140,16 +157,28 @@ void CChordEngine::fitChannel(int32_t channel) {
 }
 
 bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
+    // Straight from the states' homes: channel 1 then needs the block for
+    // nothing.
     const ChannelRun& run = renderState.channelZero;
-    KernelBlock& block = renderState.block;
-    if (!run.valid || run.frames != frames || run.layout != renderState.layout ||
-        !sameStates(run.startCos, block.cosState, block.count) ||
-        !sameStates(run.startSin, block.sinState, block.count)) {
+    const int32_t count = renderState.block.count;
+    if (!run.valid || run.frames != frames || run.layout != renderState.layout) {
+        return false;
+    }
+    float* const* cosHome = renderState.cosHome[1];
+    float* const* sinHome = renderState.sinHome[1];
+    uint32_t differ = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        differ |= (std::bit_cast<uint32_t>(*cosHome[i]) ^ std::bit_cast<uint32_t>(run.startCos[i])) |
+                  (std::bit_cast<uint32_t>(*sinHome[i]) ^ std::bit_cast<uint32_t>(run.startSin[i]));
+    }
+    if (differ != 0) {
         return false;
     }
     std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
-    std::memcpy(block.cosState, run.endCos, sizeof(run.endCos));
-    std::memcpy(block.sinState, run.endSin, sizeof(run.endSin));
+    for (int32_t i = 0; i < count; ++i) {
+        *cosHome[i] = run.endCos[i];
+        *sinHome[i] = run.endSin[i];
+    }
     return true;
 }
 
@@ -180,26 +209,27 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         return;
     }
     namespace kernel = lumivox::kernel;
-    const SettingsSnapshot settings = readSettings(sampleRate, midiSwitch == 1.0F);
-    if (renderState.layout == 0 || !(settings == renderState.layoutSettings)) {
+    SettingsSnapshot& settings = renderState.incomingSettings;
+    const bool changed =
+        readSettings(sampleRate, midiSwitch == 1.0F, settings, renderState.layoutSettings);
+    if (renderState.layout == 0 || changed) {
         buildLayout(settings);
     }
     if (renderState.channelLayout[channel] != renderState.layout) {
         fitChannel(channel);
     }
-    KernelBlock& block = renderState.block;
-    float* const* cosHome = renderState.cosHome[channel];
-    float* const* sinHome = renderState.sinHome[channel];
-    for (int32_t i = 0; i < block.count; ++i) {
-        block.cosState[i] = *cosHome[i];
-        block.sinState[i] = *sinHome[i];
-    }
-
     const bool reuse = kernel::channelReuseAllowed();
     bool reachedFullScale = false;
     if (reuse && channel == 1 && takeChannelZeroRun(frames, out)) {
         reachedFullScale = renderState.channelZero.reachedFullScale;
     } else {
+        KernelBlock& block = renderState.block;
+        float* const* cosHome = renderState.cosHome[channel];
+        float* const* sinHome = renderState.sinHome[channel];
+        for (int32_t i = 0; i < block.count; ++i) {
+            block.cosState[i] = *cosHome[i];
+            block.sinState[i] = *sinHome[i];
+        }
         if (reuse && channel == 0) {
             keepChannelZeroStart();
         }
@@ -207,11 +237,10 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         if (reuse && channel == 0) {
             keepChannelZeroRun(frames, out, reachedFullScale);
         }
-    }
-
-    for (int32_t i = 0; i < block.count; ++i) {
-        *cosHome[i] = block.cosState[i];
-        *sinHome[i] = block.sinState[i];
+        for (int32_t i = 0; i < block.count; ++i) {
+            *cosHome[i] = block.cosState[i];
+            *sinHome[i] = block.sinState[i];
+        }
     }
     if (reachedFullScale) {
         peaked = true;

@@ -46,7 +46,9 @@ struct Avx2Lanes {
     static V atMost(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
     static V both(V a, V b) { return _mm256_and_pd(a, b); }
     static V either(V a, V b) { return _mm256_or_pd(a, b); }
+    static V andNot(V a, V b) { return _mm256_andnot_pd(a, b); }  // b and not a
     static bool allSet(V mask) { return _mm256_movemask_pd(mask) == 0xF; }
+    static bool anySet(V mask) { return _mm256_movemask_pd(mask) != 0; }
     // The conversion round trip rounds to float as the scalar cast does.
     static V roundToFloat(V v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
 

@@ -12,19 +12,31 @@
 namespace lumivox::kernel {
 
 constexpr int kMaxPartials = 25;
-// Room for the widest vector group (four double lanes) past the last partial.
+// The widest vector: four double lanes.
+constexpr int kMaxLanes = 4;
+// Room for the widest vector group past the last partial.
 constexpr int kPaddedPartials = 28;
+
+// What the weights of a layout allow its float sums (see kernel_vector.h).
+enum class SplitTerms : int8_t { kUnknown, kAllowed, kRefused };
 
 struct KernelBlock {
     // Lanes past `count` hold zeros so that whole vector groups can advance.
     alignas(32) double epsilon[kPaddedPartials]{};
     alignas(32) double level[kPaddedPartials]{};     // percent / 250
     alignas(32) double velocity[kPaddedPartials]{};  // read in MIDI mode only
+    // level and velocity again, each repeated across the widest vector, so
+    // that the float sums load them ready to multiply.
+    alignas(32) double levelLanes[kPaddedPartials][kMaxLanes]{};
+    alignas(32) double velocityLanes[kPaddedPartials][kMaxLanes]{};
     alignas(32) float cosState[kPaddedPartials]{};
     alignas(32) float sinState[kPaddedPartials]{};
     double gain = 0.0;
     int32_t count = 0;  // sounding partials, in summing order
     bool midiMode = false;
+    // Kept by the vector kernels; whoever changes epsilon, level, velocity,
+    // gain or count sets it back to kUnknown.
+    SplitTerms splitTerms = SplitTerms::kUnknown;
 };
 
 // Writes `frames` (> 0) samples to `out` and advances the block's states.

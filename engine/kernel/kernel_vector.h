@@ -163,8 +163,10 @@ struct Oscillators {
     // the chunk may too: every lane's terms are 0 or too large for a sum to
     // cancel below the normal floats (split_rounding.h), and small enough
     // never to overflow.
+    // Only a still oscillator's part depends on the states; without one the
+    // answer holds for the layout (see dependsOnStates).
     template <bool kMidi>
-    [[nodiscard]] bool termsAllowSplit(const KernelBlock& block) const {
+    [[nodiscard]] bool termsAllowSplit(const KernelBlock& block, bool& dependsOnStates) const {
         const V zero = Lanes::zero();
         const V gain = Lanes::abs(Lanes::broadcast(block.gain));
         const V smallestTerm = Lanes::broadcast(kSmallestFastTerm);
@@ -190,6 +192,8 @@ struct Oscillators {
                 Lanes::both(Lanes::atMost(weight, Lanes::broadcast(kLargestFastWeight)),
                             Lanes::either(silent, Lanes::either(turning, still)));
             exact = Lanes::allSet(lanesExact) && exact;
+            dependsOnStates = dependsOnStates ||
+                              Lanes::anySet(Lanes::andNot(silent, Lanes::equal(e[g], zero)));
         }
         return exact;
     }
@@ -255,16 +259,7 @@ public:
 
     ChunkSum(const KernelBlock& block, double* accumulator)
         : gain(Lanes::broadcast(block.gain)), block(block), accumulator(accumulator),
-          groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {
-        // Broadcast once per call, not once per piece (SSE2 has no
-        // broadcasting load).
-        for (int i = 0; i < groups * Lanes::kWidth; ++i) {
-            level[i] = Lanes::broadcast(block.level[i]);
-            if constexpr (kMidi) {
-                velocity[i] = Lanes::broadcast(block.velocity[i]);
-            }
-        }
-    }
+          groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {}
 
     // Frames past `frames`, up to the next whole piece, must be defined rows
     // of the tile; their sums are computed and never stored.
@@ -346,9 +341,9 @@ private:
         for (int j = 0; j < inGroup; ++j) {
 #pragma GCC unroll 4
             for (int32_t q = 0; q < kPieceVectors; ++q) {
-                V term = Lanes::mul(level[first + j], cosine[q][j]);
+                V term = Lanes::mul(Lanes::load(block.levelLanes[first + j]), cosine[q][j]);
                 if constexpr (kMidi) {
-                    term = Lanes::mul(term, velocity[first + j]);
+                    term = Lanes::mul(term, Lanes::load(block.velocityLanes[first + j]));
                 }
                 term = Lanes::mul(term, gain);
                 sum[q] = roundToFloat<Lanes, kSumRounding<kSplit>>(Lanes::add(sum[q], term));
@@ -360,10 +355,7 @@ private:
         }
     }
 
-    // Vectors first: no padding between them and the smaller members.
     const V gain;
-    V level[kPaddedPartials];
-    V velocity[kPaddedPartials];
     const KernelBlock& block;
     double* accumulator;
     const double* tile = nullptr;
@@ -417,11 +409,22 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     // them all.
     Oscillators<Lanes, (kSecondPass > 0 ? kSecondPass : 1)> secondPass(
         block, kSecondPass > 0 ? kFirstPass : 0);
-    // The weights and coefficients, which decide this, hold for the call.
+    // The weights and coefficients, which decide this, hold for the call, and
+    // for the layout unless a still oscillator's state takes part.
     bool termsAllowSplit = false;
     if constexpr (Lanes::kSplitRounding) {
-        termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block) &&
-                          (kSecondPass == 0 || secondPass.template termsAllowSplit<kMidi>(block));
+        if (block.splitTerms == SplitTerms::kUnknown) {
+            bool dependsOnStates = false;
+            termsAllowSplit =
+                oscillators.template termsAllowSplit<kMidi>(block, dependsOnStates) &&
+                (kSecondPass == 0 ||
+                 secondPass.template termsAllowSplit<kMidi>(block, dependsOnStates));
+            if (!dependsOnStates) {
+                block.splitTerms = termsAllowSplit ? SplitTerms::kAllowed : SplitTerms::kRefused;
+            }
+        } else {
+            termsAllowSplit = block.splitTerms == SplitTerms::kAllowed;
+        }
     }
     bool splitFirstPass = false;
     bool splitSecondPass = false;

@@ -290,6 +290,37 @@ void playFaint(TwinEngines& twins, std::mt19937& random) {
     }
 }
 
+// Two MIDI voices on one note with nearly opposite states: their sum is far
+// smaller than either, and with a faint gain falls below the normal floats.
+// Ordinary and faint gains alternate, so what the kernels learn of one
+// layout must not carry over to the next.
+void playCancelling(TwinEngines& twins, std::mt19937& random) {
+    constexpr double kRate = 44100.0;
+    static constexpr float kGains[] = {1.0F, 1e-35F};
+    twins.set([](CChordEngine& e) {
+        e.chordType = kChordMidiVoices;
+        e.voices[0].harmonics[0] = 100.0F;
+        for (int slot = 0; slot < 2; ++slot) {
+            e.setVoiceFrequency(slot, 440.0F);
+            e.velocities[slot] = 1.0F;
+        }
+    });
+    for (int block = 0; twins.frames() < static_cast<int64_t>(0.5 * kRate) && !twins.failed();
+         ++block) {
+        const float gain = kGains[block % 2];
+        twins.set([=](CChordEngine& e) {
+            e.gain = gain;
+            for (int c = 0; c < kNumChannels; ++c) {
+                e.voices[0].cosState[0][c] = 0.9F;
+                e.voices[1].cosState[0][c] = -0.9F * (1.0F - 0x1p-12F);
+                e.voices[0].sinState[0][c] = 0.0F;
+                e.voices[1].sinState[0][c] = 0.0F;
+            }
+        });
+        twins.renderStereo(blockLength(random), kRate, 1.0F);
+    }
+}
+
 using Scenario = void (*)(TwinEngines&, std::mt19937&);
 
 struct NamedScenario {
@@ -303,6 +334,7 @@ constexpr NamedScenario kScenarios[] = {
     {"Edges", playEdges},
     {"Peaks", playPeaks},
     {"Faint", playFaint},
+    {"Cancelling", playCancelling},
 };
 
 class KernelExactness

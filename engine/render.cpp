@@ -168,8 +168,8 @@ bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     float* const* sinHome = renderState.sinHome[1];
     uint32_t differ = 0;
     for (int32_t i = 0; i < count; ++i) {
-        differ |= (std::bit_cast<uint32_t>(*cosHome[i]) ^ std::bit_cast<uint32_t>(run.startCos[i])) |
-                  (std::bit_cast<uint32_t>(*sinHome[i]) ^ std::bit_cast<uint32_t>(run.startSin[i]));
+        differ |= std::bit_cast<uint32_t>(*cosHome[i]) ^ std::bit_cast<uint32_t>(run.startCos[i]);
+        differ |= std::bit_cast<uint32_t>(*sinHome[i]) ^ std::bit_cast<uint32_t>(run.startSin[i]);
     }
     if (differ != 0) {
         return false;

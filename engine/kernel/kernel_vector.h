@@ -162,9 +162,9 @@ struct Oscillators {
     // Whether, with the oscillators rounding by splitting, the float sums of
     // the chunk may too: every lane's terms are 0 or too large for a sum to
     // cancel below the normal floats (split_rounding.h), and small enough
-    // never to overflow.
-    // Only a still oscillator's part depends on the states; without one the
-    // answer holds for the layout (see dependsOnStates).
+    // never to overflow. Only a still oscillator's part depends on the
+    // states; dependsOnStates tells whether one took part, and without one
+    // the answer holds for the whole layout.
     template <bool kMidi>
     [[nodiscard]] bool termsAllowSplit(const KernelBlock& block, bool& dependsOnStates) const {
         const V zero = Lanes::zero();
@@ -218,8 +218,10 @@ struct Oscillators {
 #pragma GCC unroll 16
             for (int g = 0; g < kGroups; ++g) {
                 constexpr Rounding kRounding = kOscillatorRounding<Lanes, kSplit>;
-                cl[g] = roundToFloat<Lanes, kRounding>(minusExactProduct<Lanes>(cl[g], sl[g], el[g]));
-                sl[g] = roundToFloat<Lanes, kRounding>(plusExactProduct<Lanes>(sl[g], cl[g], el[g]));
+                cl[g] = roundToFloat<Lanes, kRounding>(
+                    minusExactProduct<Lanes>(cl[g], sl[g], el[g]));
+                sl[g] = roundToFloat<Lanes, kRounding>(
+                    plusExactProduct<Lanes>(sl[g], cl[g], el[g]));
                 Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, cl[g]);
             }
         };

@@ -26,7 +26,7 @@ struct KernelBlock {
     alignas(32) double level[kPaddedPartials]{};     // percent / 250
     alignas(32) double velocity[kPaddedPartials]{};  // read in MIDI mode only
     // level and velocity again, each repeated across the widest vector, so
-    // that the float sums load them ready to multiply.
+    // that its float sums load them ready to multiply.
     alignas(32) double levelLanes[kPaddedPartials][kMaxLanes]{};
     alignas(32) double velocityLanes[kPaddedPartials][kMaxLanes]{};
     alignas(32) float cosState[kPaddedPartials]{};

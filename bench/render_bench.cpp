@@ -7,6 +7,8 @@
 // --smoke measures a few block sizes briefly (a few seconds in all).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -214,20 +216,22 @@ public:
                 continue;
             }
             Cell& cell = table[found->second.where][found->second.implementation];
-            cell.sum += counter->second.value * 1e9;
+            const double ns = counter->second.value * 1e9;
+            cell.fastest = cell.count == 0 ? ns : std::min(cell.fastest, ns);
             ++cell.count;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Mean ns per frame, or 0 when not measured.
+    // The fastest repetition's ns per frame, or 0 when not measured: on a
+    // machine shared with other work, noise only ever adds time.
     double ns(const Case& where, Implementation implementation) const {
         const auto row = table.find(where);
         if (row == table.end()) {
             return 0.0;
         }
         const Cell& cell = row->second[static_cast<int>(implementation)];
-        return cell.count > 0 ? cell.sum / cell.count : 0.0;
+        return cell.count > 0 ? cell.fastest : 0.0;
     }
 
     void printSummary() const {
@@ -254,7 +258,7 @@ public:
 
 private:
     struct Cell {
-        double sum = 0.0;
+        double fastest = 0.0;
         int count = 0;
     };
 

@@ -38,7 +38,6 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
     }
 }
 
-
 }  // namespace
 
 bool CChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,

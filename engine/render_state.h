@@ -21,8 +21,6 @@ struct SettingsSnapshot {
     uint32_t velocityBits[kMaxVoices]{};
     uint32_t percentBits[kMaxVoices][kNumHarmonics]{};
     bool midiMode = false;
-
-    bool operator==(const SettingsSnapshot&) const = default;
 };
 
 struct VoiceCoefficients {

@@ -1,6 +1,7 @@
 // Which kernel renders: the fastest one the processor runs for the block's
-// partial count, unless a test or a benchmark forces another. The choice is read once per render call on the
-// audio thread and may be set from any thread.
+// partial count, unless a test or a benchmark forces another. The choice is
+// read once per render call on the audio thread and may be set from any
+// thread.
 #pragma once
 
 #include <cstdint>

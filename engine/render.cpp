@@ -38,6 +38,17 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
     }
 }
 
+// An entry's level and velocity, with the copies spread across the widest
+// vector kept in step.
+void setWeights(KernelBlock& block, int32_t i, double level, double velocity) {
+    block.level[i] = level;
+    block.velocity[i] = velocity;
+    for (int lane = 0; lane < lumivox::kernel::kMaxLanes; ++lane) {
+        block.levelLanes[i][lane] = level;
+        block.velocityLanes[i][lane] = velocity;
+    }
+}
+
 }  // namespace
 
 bool CChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,
@@ -112,12 +123,8 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
             }
             block.epsilon[count] = coefficients.epsilon[h];
             const auto level = static_cast<double>(std::bit_cast<float>(percent[h]));
-            block.level[count] = level / kLevelScale;
-            block.velocity[count] = std::bit_cast<float>(settings.velocityBits[v]);
-            for (int lane = 0; lane < lumivox::kernel::kMaxLanes; ++lane) {
-                block.levelLanes[count][lane] = block.level[count];
-                block.velocityLanes[count][lane] = block.velocity[count];
-            }
+            setWeights(block, count, level / kLevelScale,
+                       std::bit_cast<float>(settings.velocityBits[v]));
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
             ++count;
         }
@@ -126,12 +133,7 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
     block.splitTerms = lumivox::kernel::SplitTerms::kUnknown;
     for (int32_t i = count; i < kPaddedPartials; ++i) {
         block.epsilon[i] = 0.0;
-        block.level[i] = 0.0;
-        block.velocity[i] = 0.0;
-        for (int lane = 0; lane < lumivox::kernel::kMaxLanes; ++lane) {
-            block.levelLanes[i][lane] = 0.0;
-            block.velocityLanes[i][lane] = 0.0;
-        }
+        setWeights(block, i, 0.0, 0.0);
         block.cosState[i] = 0.0F;
         block.sinState[i] = 0.0F;
     }

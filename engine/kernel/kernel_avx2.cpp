@@ -8,6 +8,7 @@
 // (the engine is built with -ffp-contract=off).
 #include <immintrin.h>
 
+#include "kernel_avx2_oscillators.h"
 #include "kernel_block.h"
 #include "kernel_vector.h"
 
@@ -79,6 +80,16 @@ struct Avx2Lanes {
     static bool anyFullScale(V v) {
         return _mm256_movemask_pd(atLeast(abs(v), _mm256_set1_pd(1.0))) != 0;
     }
+
+#if defined(__x86_64__)
+    // The full chords' oscillators, with every state in a register (see
+    // kernel_avx2_oscillators.h); 32-bit code has too few registers for it.
+    static constexpr int kGroupsInRegisters = kernel::kGroupsInRegisters;
+    static void advanceInRegisters(V* cosine, V* sine, const V* epsilon, double* rows,
+                                   int32_t frames) {
+        advanceSevenGroups(cosine, sine, epsilon, rows, frames);
+    }
+#endif
 };
 
 }  // namespace

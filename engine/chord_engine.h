@@ -58,9 +58,13 @@ private:
     // Brings a channel's oscillators to the current layout's coefficients.
     void fitChannel(int32_t channel);
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
+    // Copies a channel's states into the block; returns whether the two
+    // channels' states are the same.
+    bool gatherStates(int32_t channel);
+    void scatterStates(int32_t channel);
     bool takeChannelZeroRun(int32_t frames, float* out);
-    void keepChannelZeroStart();
-    void keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale);
+    void keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
+                            bool reachedFullScale);
 
     // Audio thread only.
     RenderState renderState;

@@ -126,6 +126,8 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
             setWeights(block, count, level / kLevelScale,
                        std::bit_cast<float>(settings.velocityBits[v]));
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
+            renderState.cosHome[count] = &voices[v].cosState[h];
+            renderState.sinHome[count] = &voices[v].sinState[h];
             ++count;
         }
     }
@@ -151,56 +153,60 @@ void CChordEngine::fitChannel(int32_t channel) {
         keepAmplitude(voice.cosState[h][channel], voice.sinState[h][channel], lastEpsilon,
                       block.epsilon[i]);
         lastEpsilon = static_cast<float>(block.epsilon[i]);
-        renderState.cosHome[channel][i] = &voice.cosState[h][channel];
-        renderState.sinHome[channel][i] = &voice.sinState[h][channel];
     }
     renderState.channelLayout[channel] = renderState.layout;
 }
 
-bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
-    // Straight from the states' homes: channel 1 then needs the block for
-    // nothing.
-    const ChannelRun& run = renderState.channelZero;
-    const int32_t count = renderState.block.count;
-    if (!run.valid || run.frames != frames || run.layout != renderState.layout) {
-        return false;
-    }
-    float* const* cosHome = renderState.cosHome[1];
-    float* const* sinHome = renderState.sinHome[1];
+bool CChordEngine::gatherStates(int32_t channel) {
+    KernelBlock& block = renderState.block;
     uint32_t differ = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        differ |= std::bit_cast<uint32_t>(*cosHome[i]) ^ std::bit_cast<uint32_t>(run.startCos[i]);
-        differ |= std::bit_cast<uint32_t>(*sinHome[i]) ^ std::bit_cast<uint32_t>(run.startSin[i]);
+    for (int32_t i = 0; i < block.count; ++i) {
+        const float(&cosine)[kNumChannels] = *renderState.cosHome[i];
+        const float(&sine)[kNumChannels] = *renderState.sinHome[i];
+        block.cosState[i] = cosine[channel];
+        block.sinState[i] = sine[channel];
+        differ |= std::bit_cast<uint32_t>(cosine[0]) ^ std::bit_cast<uint32_t>(cosine[1]);
+        differ |= std::bit_cast<uint32_t>(sine[0]) ^ std::bit_cast<uint32_t>(sine[1]);
     }
-    if (differ != 0) {
+    return differ == 0;
+}
+
+void CChordEngine::scatterStates(int32_t channel) {
+    const KernelBlock& block = renderState.block;
+    for (int32_t i = 0; i < block.count; ++i) {
+        (*renderState.cosHome[i])[channel] = block.cosState[i];
+        (*renderState.sinHome[i])[channel] = block.sinState[i];
+    }
+}
+
+bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
+    // Channel 0's run is channel 1's when it was the call just before, both
+    // channels started from the same states and channel 1 needed no fitting
+    // (so that it starts from them now): nothing but render touches the
+    // states, and the layout is the same. The block still holds the run's
+    // final states.
+    const ChannelRun& run = renderState.channelZero;
+    if (!run.valid || !run.channelsEqual || run.call + 1 != renderState.calls ||
+        run.frames != frames || run.layout != renderState.layout) {
         return false;
     }
     std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
-    for (int32_t i = 0; i < count; ++i) {
-        *cosHome[i] = run.endCos[i];
-        *sinHome[i] = run.endSin[i];
-    }
+    scatterStates(1);
     return true;
 }
 
-void CChordEngine::keepChannelZeroStart() {
-    ChannelRun& run = renderState.channelZero;
-    const KernelBlock& block = renderState.block;
-    run.layout = renderState.layout;
-    std::memcpy(run.startCos, block.cosState, sizeof(run.startCos));
-    std::memcpy(run.startSin, block.sinState, sizeof(run.startSin));
-}
-
-void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale) {
+void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
+                                      bool reachedFullScale) {
     ChannelRun& run = renderState.channelZero;
     run.valid = frames <= ChannelRun::kCapacity;
     if (!run.valid) {
         return;
     }
+    run.call = renderState.calls;
+    run.layout = renderState.layout;
     run.frames = frames;
     std::memcpy(run.output, out, sizeof(float) * static_cast<size_t>(frames));
-    std::memcpy(run.endCos, renderState.block.cosState, sizeof(run.endCos));
-    std::memcpy(run.endSin, renderState.block.sinState, sizeof(run.endSin));
+    run.channelsEqual = channelsEqual && renderState.channelLayout[1] == renderState.layout;
     run.reachedFullScale = reachedFullScale;
 }
 
@@ -210,6 +216,7 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         return;
     }
     namespace kernel = lumivox::kernel;
+    ++renderState.calls;
     SettingsSnapshot& settings = renderState.incomingSettings;
     const bool changed =
         readSettings(sampleRate, midiSwitch == 1.0F, settings, renderState.layoutSettings);
@@ -225,23 +232,12 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         reachedFullScale = renderState.channelZero.reachedFullScale;
     } else {
         KernelBlock& block = renderState.block;
-        float* const* cosHome = renderState.cosHome[channel];
-        float* const* sinHome = renderState.sinHome[channel];
-        for (int32_t i = 0; i < block.count; ++i) {
-            block.cosState[i] = *cosHome[i];
-            block.sinState[i] = *sinHome[i];
-        }
-        if (reuse && channel == 0) {
-            keepChannelZeroStart();
-        }
+        const bool channelsEqual = gatherStates(channel);
         reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
         if (reuse && channel == 0) {
-            keepChannelZeroRun(frames, out, reachedFullScale);
+            keepChannelZeroRun(frames, out, channelsEqual, reachedFullScale);
         }
-        for (int32_t i = 0; i < block.count; ++i) {
-            *cosHome[i] = block.cosState[i];
-            *sinHome[i] = block.sinState[i];
-        }
+        scatterStates(channel);
     }
     if (reachedFullScale) {
         peaked = true;

@@ -31,19 +31,18 @@ struct VoiceCoefficients {
     bool sounds[kNumHarmonics]{};
 };
 
-// Channel 0's last call: the layout and start states its output and final
-// states follow from, and the output itself when it fits.
+// Channel 0's last call: which render call it was, the layout it rendered,
+// whether channel 1 then had the same states, and its output when that fits.
+// Its final states stay in the block until the next call gathers others.
 struct ChannelRun {
     static constexpr int32_t kCapacity = 4096;
 
+    uint64_t call = 0;
     uint64_t layout = 0;
-    float startCos[lumivox::kernel::kPaddedPartials]{};
-    float startSin[lumivox::kernel::kPaddedPartials]{};
     float output[kCapacity]{};
-    float endCos[lumivox::kernel::kPaddedPartials]{};
-    float endSin[lumivox::kernel::kPaddedPartials]{};
     int32_t frames = 0;
     bool valid = false;
+    bool channelsEqual = false;
     bool reachedFullScale = false;
 };
 
@@ -57,10 +56,15 @@ struct RenderState {
     uint64_t layout = 0;
     // Which oscillator (voice * 5 + harmonic) each entry of the layout drives.
     uint8_t slot[lumivox::kernel::kMaxPartials]{};
-    // Per channel: the layout its oscillators were last fitted to, and where
-    // each entry of that layout keeps its states between calls.
+    // Where each entry of the layout keeps its states between calls: channel
+    // c's at cosHome[i][c] and sinHome[i][c] (a voice keeps the two channels'
+    // states side by side).
+    float (*cosHome[lumivox::kernel::kMaxPartials])[kNumChannels]{};
+    float (*sinHome[lumivox::kernel::kMaxPartials])[kNumChannels]{};
+    // Per channel: the layout its oscillators were last fitted to.
     uint64_t channelLayout[kNumChannels]{};
-    float* cosHome[kNumChannels][lumivox::kernel::kMaxPartials]{};
-    float* sinHome[kNumChannels][lumivox::kernel::kMaxPartials]{};
+    // Render calls so far, so that channel 1 knows whether channel 0's run was
+    // the call just before.
+    uint64_t calls = 0;
     ChannelRun channelZero;
 };

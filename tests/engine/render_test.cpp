@@ -176,6 +176,30 @@ TEST(Render, ChannelsKeepSeparateStates) {
     EXPECT_NE(again, first) << "channel 0 went on";
 }
 
+TEST(Render, ChannelOneWithOtherStatesRendersItsOwn) {
+    // Channel 1 may take over channel 0's run only when it starts from the
+    // same states; here, after a stereo block, one of its oscillators is
+    // moved. Its block must be what it renders on its own.
+    // (An engine that has rendered keeps pointers to its own voices, so
+    // each is set up in place rather than copied.)
+    const auto playOnce = [](CChordEngine& engine) {
+        render(engine, 64, 0);
+        render(engine, 64, 1);
+        engine.voices[0].cosState[1][1] *= 0.5F;
+    };
+    CChordEngine alone = toneEngine(440.0F, {100, 50});
+    playOnce(alone);
+    const std::vector<float> expected = render(alone, 256, 1);
+
+    CChordEngine stereo = toneEngine(440.0F, {100, 50});
+    playOnce(stereo);
+    const std::vector<float> left = render(stereo, 256, 0);
+    const std::vector<float> right = render(stereo, 256, 1);
+    EXPECT_EQ(right, expected);
+    EXPECT_NE(right, left);
+    EXPECT_EQ(stereo.voices[0].cosState[1][1], alone.voices[0].cosState[1][1]);
+}
+
 TEST(Render, NothingHappensForEmptyBlocks) {
     CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
     for (int frames : {0, -1, -4096}) {

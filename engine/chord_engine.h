@@ -51,9 +51,10 @@ public:
     Relaxed<bool> peaked{false};
 
 private:
-    // Fills `settings` (every field); returns whether it differs from `previous`.
-    bool readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,
-                      const SettingsSnapshot& previous) const;
+    // Whether a setting now differs from `previous`.
+    bool settingsDiffer(double sampleRate, bool midiMode, const SettingsSnapshot& previous) const;
+    // Fills `settings`, every field.
+    void readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings) const;
     void buildLayout(const SettingsSnapshot& settings);
     // Brings a channel's oscillators to the current layout's coefficients.
     void fitChannel(int32_t channel);

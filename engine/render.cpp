@@ -49,33 +49,42 @@ void setWeights(KernelBlock& block, int32_t i, double level, double velocity) {
     }
 }
 
-}  // namespace
-
-bool CChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings,
-                                const SettingsSnapshot& previous) const {
-    // Compared as they are read, without branches: the snapshot is taken on
-    // every call and nearly always equals the last one.
-    uint64_t differ = 0;
-    const auto take = [&differ](auto& field, auto bits, auto old) {
-        field = bits;
-        differ |= static_cast<uint64_t>(bits ^ old);
-    };
-    take(settings.sampleRateBits, std::bit_cast<uint64_t>(sampleRate), previous.sampleRateBits);
-    take(settings.chordType, chordType.load(), previous.chordType);
-    take(settings.gainBits, std::bit_cast<uint32_t>(gain.load()), previous.gainBits);
-    take(settings.midiMode, midiMode, previous.midiMode);
+// Calls visit(bits, field) for every setting a layout derives from: its bits
+// as the engine holds them now, and the snapshot's field for it.
+template <typename Snapshot, typename Visit>
+void forEachSetting(const CChordEngine& engine, double sampleRate, bool midiMode,
+                    Snapshot& snapshot, Visit&& visit) {
+    visit(std::bit_cast<uint64_t>(sampleRate), snapshot.sampleRateBits);
+    visit(engine.chordType.load(), snapshot.chordType);
+    visit(std::bit_cast<uint32_t>(engine.gain.load()), snapshot.gainBits);
+    visit(midiMode, snapshot.midiMode);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        take(settings.frequencyBits[v], std::bit_cast<uint32_t>(voices[v].frequency.load()),
-             previous.frequencyBits[v]);
-        take(settings.velocityBits[v], std::bit_cast<uint32_t>(velocities[v].load()),
-             previous.velocityBits[v]);
+        const CChordVoice& voice = engine.voices[v];
+        visit(std::bit_cast<uint32_t>(voice.frequency.load()), snapshot.frequencyBits[v]);
+        visit(std::bit_cast<uint32_t>(engine.velocities[v].load()), snapshot.velocityBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
-            take(settings.percentBits[v][h],
-                 std::bit_cast<uint32_t>(voices[v].harmonics[h].load()),
-                 previous.percentBits[v][h]);
+            visit(std::bit_cast<uint32_t>(voice.harmonics[h].load()), snapshot.percentBits[v][h]);
         }
     }
+}
+
+}  // namespace
+
+bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
+                                  const SettingsSnapshot& previous) const {
+    // Compared as they are read, without branches and without keeping them:
+    // nearly always every setting is what the layout was made from.
+    uint64_t differ = 0;
+    forEachSetting(*this, sampleRate, midiMode, previous, [&differ](auto bits, auto old) {
+        differ |= static_cast<uint64_t>(bits ^ old);
+    });
     return differ != 0;
+}
+
+void CChordEngine::readSettings(double sampleRate, bool midiMode,
+                                SettingsSnapshot& settings) const {
+    forEachSetting(*this, sampleRate, midiMode, settings,
+                   [](auto bits, auto& field) { field = bits; });
 }
 
 const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
@@ -217,10 +226,13 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     }
     namespace kernel = lumivox::kernel;
     ++renderState.calls;
-    SettingsSnapshot& settings = renderState.incomingSettings;
-    const bool changed =
-        readSettings(sampleRate, midiSwitch == 1.0F, settings, renderState.layoutSettings);
-    if (renderState.layout == 0 || changed) {
+    const bool midiMode = midiSwitch == 1.0F;
+    if (renderState.layout == 0 ||
+        settingsDiffer(sampleRate, midiMode, renderState.layoutSettings)) {
+        // Read again for the snapshot: a setting that changed in between
+        // is then in the layout, and the next call compares with it.
+        SettingsSnapshot& settings = renderState.incomingSettings;
+        readSettings(sampleRate, midiMode, settings);
         buildLayout(settings);
     }
     if (renderState.channelLayout[channel] != renderState.layout) {

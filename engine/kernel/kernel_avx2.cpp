@@ -81,14 +81,19 @@ struct Avx2Lanes {
         return _mm256_movemask_pd(atLeast(abs(v), _mm256_set1_pd(1.0))) != 0;
     }
 
-#if defined(__x86_64__)
     // The full chords' oscillators, with every state in a register (see
     // kernel_avx2_oscillators.h); 32-bit code has too few registers for it.
-    static constexpr int kGroupsInRegisters = kernel::kGroupsInRegisters;
+#if defined(__x86_64__)
+    template <int kGroups>
+    static constexpr bool kRegisterLoop = kGroups == kGroupsInRegisters;
+    template <int kGroups>
     static void advanceInRegisters(V* cosine, V* sine, const V* epsilon, double* rows,
                                    int32_t frames) {
         advanceSevenGroups(cosine, sine, epsilon, rows, frames);
     }
+#else
+    template <int kGroups>
+    static constexpr bool kRegisterLoop = false;
 #endif
 };
 

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include "kernel_block.h"
+#include "kernel_sse2_oscillators.h"
 #include "kernel_vector.h"
 
 namespace lumivox::kernel {
@@ -46,6 +47,21 @@ struct Sse2Lanes {
         const V magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
         return _mm_movemask_pd(_mm_cmpge_pd(magnitude, _mm_set1_pd(1.0))) != 0;
     }
+
+    // The full chords' two passes of oscillators, group after group (see
+    // kernel_sse2_oscillators.h); 32-bit code has too few registers for them.
+#if defined(__x86_64__)
+    template <int kGroups>
+    static constexpr bool kRegisterLoop = kGroups == 6 || kGroups == 7;
+    template <int kGroups>
+    static void advanceInRegisters(V* cosine, V* sine, const V* epsilon, double* rows,
+                                   int32_t frames) {
+        advanceGroupsInOrder<kGroups>(cosine, sine, epsilon, rows, frames);
+    }
+#else
+    template <int kGroups>
+    static constexpr bool kRegisterLoop = false;
+#endif
 };
 
 }  // namespace

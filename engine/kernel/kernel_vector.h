@@ -205,17 +205,15 @@ struct Oscillators {
     template <bool kSplit, typename Between>
     void advanceChunk(double* chunkTile, int32_t length, Between&& between) {
         double* tile = chunkTile + static_cast<std::ptrdiff_t>(firstGroup) * kChunkFrames * kWidth;
-        if constexpr (kSplit && requires { Lanes::kGroupsInRegisters; }) {
-            if constexpr (kGroups == Lanes::kGroupsInRegisters) {
-                // These lanes have a loop of their own for this many groups.
-                // It calls nothing in between, which only interleaved
-                // renders need.
-                static_assert(kGroups > kInterleavedGroupsMax);
-                if (length > 0) {
-                    Lanes::advanceInRegisters(c, s, e, tile, length);
-                }
-                return;
+        if constexpr (kSplit == Lanes::kSplitRounding && Lanes::template kRegisterLoop<kGroups>) {
+            // These lanes have a loop of their own for this many groups, in
+            // the rounding they prefer. It calls nothing in between, which
+            // only interleaved renders need.
+            static_assert(kGroups > kInterleavedGroupsMax);
+            if (length > 0) {
+                Lanes::template advanceInRegisters<kGroups>(c, s, e, tile, length);
             }
+            return;
         }
         V cl[kGroups];
         V sl[kGroups];

@@ -28,7 +28,7 @@ namespace {
 constexpr int kGroupsInRegisters = 7;
 
 // Row and group strides of the tile, as the loop below spells them out.
-static_assert(vector_detail::kChunkFrames * 4 * sizeof(double) == 1024);
+static_assert(sizeof(double) * 4 * vector_detail::kChunkFrames == 1024);
 
 #if defined(__x86_64__)
 // Advances `frames` (> 0) samples: cosine[g], sine[g] and epsilon[g] hold

@@ -24,7 +24,7 @@ namespace lumivox::kernel {
 namespace {
 
 // Row and group strides of the tile, as the loops below spell them out.
-static_assert(vector_detail::kChunkFrames * 2 * sizeof(double) == 512);
+static_assert(sizeof(double) * 2 * vector_detail::kChunkFrames == 512);
 
 #if defined(__x86_64__)
 // One group: c = c - s * e, rounded to float and back; the row store; then

@@ -231,7 +231,7 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         settingsDiffer(sampleRate, midiMode, renderState.layoutSettings)) {
         // Read again for the snapshot: a setting that changed in between
         // is then in the layout, and the next call compares with it.
-        SettingsSnapshot& settings = renderState.incomingSettings;
+        SettingsSnapshot settings;
         readSettings(sampleRate, midiMode, settings);
         buildLayout(settings);
     }

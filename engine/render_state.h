@@ -52,7 +52,6 @@ struct RenderState {
     // from; layouts are numbered from 1 as they are built.
     lumivox::kernel::KernelBlock block;
     SettingsSnapshot layoutSettings;
-    SettingsSnapshot incomingSettings;  // this call's, kept to save clearing one
     uint64_t layout = 0;
     // Which oscillator (voice * 5 + harmonic) each entry of the layout drives.
     uint8_t slot[lumivox::kernel::kMaxPartials]{};

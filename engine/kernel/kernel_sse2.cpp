@@ -52,7 +52,7 @@ struct Sse2Lanes {
     // kernel_sse2_oscillators.h); 32-bit code has too few registers for them.
 #if defined(__x86_64__)
     template <int kGroups>
-    static constexpr bool kRegisterLoop = kGroups == 6 || kGroups == 7;
+    static constexpr bool kRegisterLoop = kGroupsInOrder<kGroups>;
     template <int kGroups>
     static void advanceInRegisters(V* cosine, V* sine, const V* epsilon, double* rows,
                                    int32_t frames) {

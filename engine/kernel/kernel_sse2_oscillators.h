@@ -23,6 +23,10 @@ namespace lumivox::kernel {
 
 namespace {
 
+// The group counts that have a loop here.
+template <int kGroups>
+constexpr bool kGroupsInOrder = kGroups == 6 || kGroups == 7;
+
 // Row and group strides of the tile, as the loops below spell them out.
 static_assert(sizeof(double) * 2 * vector_detail::kChunkFrames == 512);
 
@@ -79,7 +83,7 @@ static_assert(sizeof(double) * 2 * vector_detail::kChunkFrames == 512);
 template <int kGroups>
 void advanceGroupsInOrder(__m128d* cosine, __m128d* sine, const __m128d* epsilon, double* rows,
                           int64_t frames) {
-    static_assert(kGroups == 6 || kGroups == 7);
+    static_assert(kGroupsInOrder<kGroups>);
     if constexpr (kGroups == 6) {
         __asm__ volatile(LUMIVOX_LOOP(LUMIVOX_SIX) LUMIVOX_OPERANDS);
     } else {

@@ -10,6 +10,9 @@ packages=(
   # lumivox-render: WAV files, the spectrum picture and its lettering
   libsndfile1-dev libcairo2-dev fonts-dejavu-core
 )
+# LV2: the headers, lilv for the test host and lv2info, sord_validate under
+# lv2_validate, and jalv with a JACK server for the UI's test.
+packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 

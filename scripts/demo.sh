@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the module into ~/.vst, and renders a demo: a
-# short chord progression to demo.wav with its spectrum in demo.png.
+# Sets up, builds, installs the module into ~/.vst and the LV2 bundle into
+# ~/.lv2, and renders a demo: a short chord progression to demo.wav with its
+# spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The demo needs no cross compilers or Wine.
 LUMIVOX_WINDOWS=0 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF
-cmake --build build --target Lumivox lumivox-render lumivox-demo-song
+cmake --build build --target Lumivox lumivox_lv2_bundle lumivox-render lumivox-demo-song
 mkdir -p "$HOME/.vst"
 cp build/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"
+# A bundle is a folder: the old one goes whole, so no stale file stays behind.
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/lumivox.lv2"
+cp -r build/lumivox.lv2 "$HOME/.lv2/"
+echo "Installed $HOME/.lv2/lumivox.lv2"
 
 build/lumivox-demo-song build/demo.mid
 build/lumivox-render --plugin "$HOME/.vst/Lumivox.so" --midi build/demo.mid --midi-mode \

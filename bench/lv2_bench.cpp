@@ -100,7 +100,7 @@ struct VstRig {
 
 void BM_vst_processReplacing(benchmark::State& state) {
     VstRig rig;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         rig.run();
         benchmark::DoNotOptimize(rig.out[0].data());
         benchmark::ClobberMemory();
@@ -110,7 +110,7 @@ void BM_vst_processReplacing(benchmark::State& state) {
 
 void BM_lv2_run(benchmark::State& state) {
     Lv2Rig rig;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         rig.run();
         benchmark::DoNotOptimize(rig.out[0].data());
         benchmark::ClobberMemory();

@@ -86,7 +86,9 @@ protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no display: run under run_with_xvfb.sh";
-        module = dlopen(LUMIVOX_LV2_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+        // Kept loaded, as hosts keep UI modules: cairo and fontconfig under it
+        // keep caches for the life of the process, which an unload would orphan.
+        module = dlopen(LUMIVOX_LV2_UI_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(module, nullptr) << dlerror();
         const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(module, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);

@@ -22,16 +22,31 @@ ln -s "$(cd "$bundle" && pwd)" "$scratch/lumivox.lv2"
 # A server of this run's own, so that parallel runs never meet.
 export JACK_DEFAULT_SERVER="lumivox-lv2-ui-$$"
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
-pids+=($!)
 # Asked too early, a starting server drops the client: poll until it answers.
+# JACK also holds only a few servers per machine at once, so a start that
+# finds them all taken tries again.
+start_server() {
+  jackd --no-realtime -d dummy -r 48000 -p 256 >>"$scratch/jackd.log" 2>&1 &
+  server=$!
+  for _ in $(seq 1 50); do
+    if jack_lsp >/dev/null 2>&1; then
+      return 0
+    fi
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  return 1
+}
 running=""
-for _ in $(seq 1 100); do
-  if jack_lsp >/dev/null 2>&1; then
+for _ in $(seq 1 10); do
+  if start_server; then
     running=yes
+    pids+=("$server")
     break
   fi
-  sleep 0.1
+  sleep 1
 done
 if [ -z "$running" ]; then
   cat "$scratch/jackd.log"

@@ -121,6 +121,9 @@ void Lv2UiControls::portEvent(uint32_t port, uint32_t size, uint32_t format, con
         return;
     }
     if (format == 0 && size == sizeof(float) && port < kNumParams) {
+        if (heardFromPlugin) {
+            return;  // the plug-in reports what it made of the port
+        }
         const auto index = static_cast<int32_t>(port);
         takePlain(index, lv2_ports::plainFromPort(index, *static_cast<const float*>(buffer)));
     } else if (format == eventTransfer && port == lv2_ports::kNotify && size >= sizeof(LV2_Atom)) {
@@ -150,6 +153,7 @@ void Lv2UiControls::takeAtom(const LV2_Atom& atom) {
         count != kNumParams) {
         return;
     }
+    heardFromPlugin = true;
     const auto* reported = reinterpret_cast<const float*>(&vector->body + 1);
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (std::isfinite(reported[i]) && !grabbed[static_cast<size_t>(i)]) {

@@ -61,6 +61,9 @@ private:
     LV2_URID indexKey;
     LV2_URID valueKey;
     std::array<float, kNumParams> plain{};
+    // Once the plug-in reports, its values rule: the host's control ports
+    // may hold stale harmonic levels (another voice's) that would hide them.
+    bool heardFromPlugin = false;
     // Controls under the user's hand: the plug-in's reports lag behind the
     // hand and would pull them back while they move.
     std::array<bool, kNumParams> grabbed{};

@@ -89,23 +89,30 @@ TEST(Lv2Concurrency, StatesSavedDuringRunAreWhole) {
         }
     });
 
+    // Saves overlap runs: they start once the audio thread runs, and go on
+    // until it has rendered many blocks meanwhile.
+    while (cycles.load(std::memory_order_relaxed) < 10) {
+        std::this_thread::yield();
+    }
+    const int firstCycle = cycles.load(std::memory_order_relaxed);
     int whole = 0;
-    for (int save = 0; save < 300; ++save) {
+    int saves = 0;
+    for (; saves < 300 || cycles.load(std::memory_order_relaxed) < firstCycle + 200; ++saves) {
         SavedKeys saved;
         ASSERT_EQ(plugin.save(storeCopy, &saved), LV2_STATE_SUCCESS);
         const auto state = saved.values.find(stateKey);
         const auto ports = saved.values.find(portsKey);
         ASSERT_NE(state, saved.values.end());
         ASSERT_NE(ports, saved.values.end());
-        EXPECT_TRUE(state_format::decode(state->second, CInstrument::defaultState()).has_value());
+        const bool decodes = state_format::decode(state->second, CInstrument::defaultState()).has_value();
+        EXPECT_TRUE(decodes) << "save " << saves;
         EXPECT_EQ(ports->second.size(), sizeof(LV2_Atom_Vector_Body) + kNumParams * sizeof(float));
-        ++whole;
+        whole += decodes ? 1 : 0;
         std::this_thread::yield();
     }
     stop.store(true, std::memory_order_relaxed);
     audio.join();
-    EXPECT_EQ(whole, 300);
-    EXPECT_GT(cycles.load(), 0);
+    EXPECT_EQ(whole, saves);
 }
 
 }  // namespace

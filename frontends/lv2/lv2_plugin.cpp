@@ -110,7 +110,13 @@ void LumivoxLv2::run(uint32_t frames) {
     }
     renderSpan(position, frames);
     if (volumeInForce != nullptr) {
-        *volumeInForce = lv2_ports::portFromPlain(kParamVolume, core.paramValue(kParamVolume));
+        // The logarithm only when the level moved: most blocks keep it.
+        const float level = core.paramValue(kParamVolume);
+        if (std::bit_cast<uint32_t>(level) != std::bit_cast<uint32_t>(shownVolumeLevel)) {
+            shownVolumeLevel = level;
+            shownVolumeDb = lv2_ports::portFromPlain(kParamVolume, level);
+        }
+        *volumeInForce = shownVolumeDb;
     }
     sendValues(frames);
 }

@@ -77,12 +77,15 @@ private:
     LV2_Atom_Sequence* notify = nullptr;
     float* volumeInForce = nullptr;
 
-    // Each control port's value as run last read it.
+    // Each control port's value as run last read it, and whether the UI is
+    // owed the values (a request, an activation or a restore).
     std::array<Relaxed<float>, kNumParams> lastPortValues{};
-    // Audio thread only: the plain values last sent to the UI, whether the UI
-    // asked for them, and which notes are held (a note-off for any other is
-    // dropped).
-    std::array<float, kNumParams> sentPlain{};
     Relaxed<bool> valuesRequested{true};
+    // Audio thread only: the plain values last sent to the UI, which notes
+    // are held (a note-off for any other is dropped), and the Volume level
+    // last shown on the Volume-in-force port with its dB.
+    std::array<float, kNumParams> sentPlain{};
     std::array<bool, 128> heldNotes{};
+    float shownVolumeLevel = -1.0F;
+    float shownVolumeDb = 0.0F;
 };

@@ -38,7 +38,7 @@ LumivoxLv2::Urids::Urids(const LV2_URID_Map& map)
       value(map.map(map.handle, lv2_uris::kValue)) {}
 
 LumivoxLv2::LumivoxLv2(double sampleRate, const LV2_URID_Map& map)
-    : urids(map), sampleRate(sampleRate) {
+    : sampleRate(sampleRate), urids(map) {
     lv2_atom_forge_init(&forgeTemplate, const_cast<LV2_URID_Map*>(&map));
     for (int32_t i = 0; i < kNumParams; ++i) {
         lastPortValues[i] = lv2_ports::portRange(i).defaultValue;

@@ -65,27 +65,26 @@ private:
     // After a restore: the control ports as the state says they stood.
     void adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type);
 
-    Urids urids;
-    LV2_Atom_Forge forgeTemplate{};
-    double sampleRate;
+    // In an order that packs them (the instrument first, the flags last).
     CInstrument core;
-
-    std::array<const float*, kNumParams> controlPorts{};
+    double sampleRate;
     const LV2_Atom_Sequence* controlIn = nullptr;
-    std::array<const float*, 2> audioIn{};
-    std::array<float*, 2> audioOut{};
     LV2_Atom_Sequence* notify = nullptr;
     float* volumeInForce = nullptr;
-
+    std::array<const float*, 2> audioIn{};
+    std::array<float*, 2> audioOut{};
+    std::array<const float*, kNumParams> controlPorts{};
+    LV2_Atom_Forge forgeTemplate{};
+    // Audio thread only: the Volume level last shown on the Volume-in-force
+    // port with its dB, the plain values last sent to the UI, and which notes
+    // are held (a note-off for any other is dropped).
+    float shownVolumeLevel = -1.0F;
+    float shownVolumeDb = 0.0F;
     // Each control port's value as run last read it, and whether the UI is
     // owed the values (a request, an activation or a restore).
     std::array<Relaxed<float>, kNumParams> lastPortValues{};
-    Relaxed<bool> valuesRequested{true};
-    // Audio thread only: the plain values last sent to the UI, which notes
-    // are held (a note-off for any other is dropped), and the Volume level
-    // last shown on the Volume-in-force port with its dB.
     std::array<float, kNumParams> sentPlain{};
+    Urids urids;
+    Relaxed<bool> valuesRequested{true};
     std::array<bool, 128> heldNotes{};
-    float shownVolumeLevel = -1.0F;
-    float shownVolumeDb = 0.0F;
 };

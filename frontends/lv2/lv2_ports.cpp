@@ -1,3 +1,5 @@
+// The ports' ranges and the conversions of their values, from the parameter
+// table. Pure functions, any thread.
 #include "lv2_ports.h"
 
 #include <array>

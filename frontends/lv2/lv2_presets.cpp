@@ -1,3 +1,5 @@
+// The registrations behind the shipped presets, each made a whole state as
+// the instrument saves one. Built once on first use, any thread.
 #include "lv2_presets.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Embedding, the show interface's own window and idle. Host's UI thread.
 #include "lv2_ui.h"
 
 #include "identity.h"

@@ -1,3 +1,5 @@
+// The mirror of the plug-in's values and the messages that keep it: port
+// values and the plug-in's reports in, the user's changes out. UI thread.
 #include "ui_controls.h"
 
 #include <cmath>

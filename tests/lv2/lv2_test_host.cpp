@@ -1,3 +1,5 @@
+// The lilv test host: world, URID map, one instance's buffers and its runs,
+// state through lilv, and a tone detector. One thread.
 #include "lv2_test_host.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // (and its spectrum to a PNG). Single-threaded; exit code 2 on any error.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +91,15 @@ std::string guardText(const VstModule& module, const std::string& volumeBefore) 
            " (" + volumeBefore + " dB -> " + module.parameterDisplay(kParamVolume) + " dB)";
 }
 
+// Every level starts at 0 %, and only a harmonic parameter raises one (a voice
+// selection copies levels, it makes none), so without such a change the
+// instrument is silent.
+bool raisesAHarmonicLevel(const std::vector<ParameterChange>& changes) {
+    return std::any_of(changes.begin(), changes.end(), [](const ParameterChange& change) {
+        return change.index >= kParamHarm1 && change.index <= kParamHarm5 && change.normalized > 0.0F;
+    });
+}
+
 int run(const std::vector<std::string>& arguments) {
     const RenderOptions options = parseOptions(arguments);
     if (options.showHelp) {
@@ -141,6 +151,12 @@ int run(const std::vector<std::string>& arguments) {
     const std::string volumeBefore = module.isLumivox() ? module.parameterDisplay(kParamVolume) : "";
     module.watchAutomation(module.isLumivox() ? kParamVolume : -1);
 
+    if (module.isLumivox() && !raisesAHarmonicLevel(changes)) {
+        constexpr const char* kSilenceNote =
+            "lumivox-render: every harmonic level is at 0 % (the default), so the render is silent; "
+            "raise one, for example --set 1Harm=100\n";
+        std::fputs(kSilenceNote, stderr);
+    }
     ProgressBar bar(renderSeconds);
     module.resume();
     renderModule(module, plan, sinks, [&bar](double done) { bar.update(done); });

@@ -83,7 +83,7 @@ std::string guardText(const VstModule& module, const std::string& volumeBefore) 
     if (!module.isLumivox()) {
         return "no peak guard to report";
     }
-    const AutomationWatch& volume = module.automation();
+    const AutomationWatch volume = module.automation();
     if (volume.reports == 0) {
         return "peak guard left Volume at " + volumeBefore + " dB";
     }

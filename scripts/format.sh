@@ -12,6 +12,10 @@ if [ "${1:-}" = --fix ]; then
 fi
 unformatted=()
 for f in "${files[@]}"; do
+  if [ ! -f "$f" ]; then
+    echo "listed in scripts/formatted_files.txt but missing: $f"
+    exit 1
+  fi
   clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
 done
 if [ ${#unformatted[@]} -gt 0 ]; then

@@ -11,7 +11,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 product='/(engine|instrument|plugin|frontends|platform|editor|host|resources|tools)/'
 log=build/clang-tidy.log
-run-clang-tidy -quiet -p build -j "$(nproc)" "${1:-$product}" >"$log" 2>&1 || true
+# Colour codes out, so that the findings can be picked from the log.
+run-clang-tidy -quiet -p build -j "$(nproc)" "${1:-$product}" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
 if grep -E ': (warning|error):' "$log"; then
   echo "clang-tidy: findings above (the full output is in $log)"
   exit 1

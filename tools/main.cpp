@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "identity.h"
 #include "midi_file.h"
 #include "options.h"
 #include "output_file.h"
@@ -106,7 +107,8 @@ int run(const std::vector<std::string>& arguments) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    VstModule module(options.pluginPath.empty() ? besideThisTool("Lumivox.so") : options.pluginPath);
+    VstModule module(options.pluginPath.empty() ? besideThisTool(std::string(identity::kModuleBaseName) + ".so")
+                                                : options.pluginPath);
 
     std::vector<ParameterChange> changes;
     if (options.midiMode) {

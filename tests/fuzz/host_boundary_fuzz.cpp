@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "editor.h"
+#include "vst_editor_bridge.h"
 #include "vst_template.h"
 
 namespace {
@@ -63,7 +65,9 @@ intptr_t VST_CALL host(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, i
 }
 
 // The effect's own editor: effEditOpen with no host window opens it offscreen.
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+AEffEditor* makeEditor(CVSTTemplate* effect) {
+    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+}
 
 // The longest text each text request may write, without its terminating zero.
 int32_t textLimit(int32_t opcode) {

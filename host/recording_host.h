@@ -29,8 +29,9 @@ public:
     RecordingHost& operator=(RecordingHost&&) = delete;
 
     // Makes an effect through the entry, with this host's callback, and ties
-    // the effect (when it carries the effect magic) to this host. Calls the plug-in makes from inside its entry,
-    // before the effect exists, are recorded here too.
+    // the effect (when it carries the effect magic) to this host. Calls the
+    // plug-in makes from inside its entry, before the effect exists, are
+    // recorded here too.
     AEffect* create(VstEntry entry);
     // The same, for a host that calls the entry its own way: make receives
     // the callback to hand over.

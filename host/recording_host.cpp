@@ -9,10 +9,10 @@ thread_local RecordingHost* hostBeingCreated = nullptr;
 }  // namespace
 
 AEffect* RecordingHost::create(VstEntry entry) {
-    return create([entry](audioMasterCallback audioMaster) { return entry(audioMaster); });
+    return createWith([entry](audioMasterCallback audioMaster) { return entry(audioMaster); });
 }
 
-AEffect* RecordingHost::create(const std::function<AEffect*(audioMasterCallback)>& make) {
+AEffect* RecordingHost::createWith(const std::function<AEffect*(audioMasterCallback)>& make) {
     hostBeingCreated = this;
     AEffect* effect = make(&RecordingHost::callback);
     hostBeingCreated = nullptr;

@@ -35,7 +35,7 @@ public:
     AEffect* create(VstEntry entry);
     // The same, for a host that calls the entry its own way: make receives
     // the callback to hand over.
-    AEffect* create(const std::function<AEffect*(audioMasterCallback)>& make);
+    AEffect* createWith(const std::function<AEffect*(audioMasterCallback)>& make);
 
     [[nodiscard]] std::vector<HostCall> callsOf(int32_t opcode) const;
 

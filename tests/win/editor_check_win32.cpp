@@ -198,7 +198,7 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
     EditorCheck check;
     auto fail = [&check](const std::string& what) { check.failures.push_back(what); };
     RecordingHost recorder;
-    AEffect* effect = recorder.create([entry](audioMasterCallback audioMaster) {
+    AEffect* effect = recorder.createWith([entry](audioMasterCallback audioMaster) {
         return effect_calls::createEffect(entry, audioMaster);
     });
     if (effect == nullptr) {

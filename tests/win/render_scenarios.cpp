@@ -27,7 +27,7 @@ constexpr float kNoteMiddle = 0.35F;
 class Instance {
 public:
     Instance(effect_calls::EntryPoint entry, RenderResult& result, double sampleRate)
-        : result(result), effect(host.create([entry](audioMasterCallback audioMaster) {
+        : result(result), effect(host.createWith([entry](audioMasterCallback audioMaster) {
               return effect_calls::createEffect(entry, audioMaster);
           })) {
         if (effect == nullptr || effect->magic != kEffectMagic) {

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "identity.h"
+
 namespace {
 
-constexpr int32_t kLumivoxId = fourCharCode('Q', 'M', 'T', 'V');
-constexpr int32_t kLumivoxParams = 12;
 // Far more than any instrument has; a larger count is a broken record.
 constexpr int32_t kMostChannels = 256;
 
@@ -52,7 +52,9 @@ VstModule::VstModule(const std::string& path) : library(existingFile(path)) {
 
 VstModule::~VstModule() { dispatch(effClose); }
 
-bool VstModule::isLumivox() const { return effect->uniqueID == kLumivoxId && effect->numParams == kLumivoxParams; }
+bool VstModule::isLumivox() const {
+    return effect->uniqueID == identity::kUniqueId && effect->numParams == identity::kNumParameters;
+}
 
 intptr_t VstModule::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) const {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);

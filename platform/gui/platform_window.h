@@ -1,6 +1,6 @@
 // What a frame needs from the system's window layer: a child window inside
 // the host's window that delivers mouse input and shows what the frame
-// paints. Each backend (x11/, later a Win32 one) implements it. UI thread only.
+// paints. Each backend (x11/, win32/) implements it. UI thread only.
 #pragma once
 
 #include <cstdint>

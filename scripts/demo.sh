@@ -7,19 +7,18 @@ cd "$(dirname "$0")/.."
 
 # The demo needs no cross compilers or Wine.
 LUMIVOX_WINDOWS=0 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF
-cmake --build build --target Lumivox lumivox_lv2_bundle lumivox-render lumivox-demo-song
+cmake --workflow --preset release
 mkdir -p "$HOME/.vst"
-cp build/Lumivox.so "$HOME/.vst/"
+cp build-release/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"
 # A bundle is a folder: the old one goes whole, so no stale file stays behind.
 mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/lumivox.lv2"
-cp -r build/lumivox.lv2 "$HOME/.lv2/"
+cp -r build-release/lumivox.lv2 "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/lumivox.lv2"
 
-build/lumivox-demo-song build/demo.mid
-build/lumivox-render --plugin "$HOME/.vst/Lumivox.so" --midi build/demo.mid --midi-mode \
+build-release/lumivox-demo-song build-release/demo.mid
+build-release/lumivox-render --plugin "$HOME/.vst/Lumivox.so" --midi build-release/demo.mid --midi-mode \
   --set 1Harm=100 --set 2Harm=45 --set 3Harm=25 --set 4Harm=12 --set 5Harm=6 --set Volume=-12dB \
   -o demo.wav --plot demo.png
 echo "Demo: $PWD/demo.wav (listen to it), spectrum: $PWD/demo.png"

@@ -67,7 +67,8 @@ struct Lv2Rig {
 
     void run() {
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(events.data());
-        sequence->atom = {sizeof(LV2_Atom_Sequence_Body), urids.map().map(urids.map().handle, LV2_ATOM__Sequence)};
+        sequence->atom = {sizeof(LV2_Atom_Sequence_Body),
+                          urids.map().map(urids.map().handle, LV2_ATOM__Sequence)};
         sequence->body = {0, 0};
         auto* output = reinterpret_cast<LV2_Atom*>(notify.data());
         output->size = kAtomBytes - sizeof(LV2_Atom);
@@ -130,8 +131,10 @@ bool sameSamples() {
         vst.run();
         for (size_t c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kBlock; ++i) {
-                if (std::bit_cast<uint32_t>(lv2.out[c][i]) != std::bit_cast<uint32_t>(vst.out[c][i])) {
-                    std::fprintf(stderr, "lv2_bench: block %d channel %zu sample %u differs\n", block, c, i);
+                if (std::bit_cast<uint32_t>(lv2.out[c][i]) !=
+                    std::bit_cast<uint32_t>(vst.out[c][i])) {
+                    std::fprintf(stderr, "lv2_bench: block %d channel %zu sample %u differs\n",
+                                 block, c, i);
                     return false;
                 }
             }

@@ -27,8 +27,8 @@ const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
     return nullptr;
 }
 
-LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate, const char* /*bundle*/,
-                       const LV2_Feature* const* features) {
+LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
+                       const char* /*bundle*/, const LV2_Feature* const* features) {
     const LV2_URID_Map* map = findMap(features);
     if (map == nullptr || !(sampleRate > 0.0)) {
         return nullptr;  // urid:map is required
@@ -36,7 +36,9 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate, 
     return new (std::nothrow) LumivoxLv2(sampleRate, *map);
 }
 
-void connectPort(LV2_Handle handle, uint32_t port, void* data) { instanceOf(handle)->connectPort(port, data); }
+void connectPort(LV2_Handle handle, uint32_t port, void* data) {
+    instanceOf(handle)->connectPort(port, data);
+}
 
 void activate(LV2_Handle handle) { instanceOf(handle)->activate(); }
 
@@ -49,8 +51,9 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     return instanceOf(handle)->save(store, state);
 }
 
-LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
-                         uint32_t /*flags*/, const LV2_Feature* const* /*features*/) {
+LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve,
+                         LV2_State_Handle state, uint32_t /*flags*/,
+                         const LV2_Feature* const* /*features*/) {
     return instanceOf(handle)->restore(retrieve, state);
 }
 
@@ -62,7 +65,7 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2_Descriptor kDescriptor{lv2_uris::kPlugin, instantiate, connectPort, activate, run,
+const LV2_Descriptor kDescriptor{lv2_uris::kPlugin, instantiate, connectPort,  activate, run,
                                  nullptr,           cleanup,     extensionData};
 
 }  // namespace

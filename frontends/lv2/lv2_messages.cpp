@@ -28,8 +28,8 @@ void LumivoxLv2::takeMessage(const LV2_Atom_Object& message) {
     }
     // The port may already hold this value, so that run sees no move; the
     // message carries the user's intent all the same.
-    core.setParameter(param,
-                      lv2_ports::normalizedFromPort(param, reinterpret_cast<const LV2_Atom_Float*>(value)->body));
+    core.setParameter(param, lv2_ports::normalizedFromPort(
+                                 param, reinterpret_cast<const LV2_Atom_Float*>(value)->body));
 }
 
 void LumivoxLv2::sendValues(uint32_t frames) {
@@ -48,16 +48,17 @@ void LumivoxLv2::sendValues(uint32_t frames) {
     bool changed = valuesRequested;
     for (int32_t i = 0; i < kNumParams; ++i) {
         plain[i] = core.paramValue(i);
-        changed = changed || std::bit_cast<uint32_t>(plain[i]) != std::bit_cast<uint32_t>(sentPlain[i]);
+        changed =
+            changed || std::bit_cast<uint32_t>(plain[i]) != std::bit_cast<uint32_t>(sentPlain[i]);
     }
     if (changed) {
         // A buffer too small for the message leaves it for the next run.
         LV2_Atom_Forge_Frame object{};
         if (lv2_atom_forge_frame_time(&forge, frames > 0 ? frames - 1 : 0) != 0 &&
             lv2_atom_forge_object(&forge, &object, 0, urids.values) != 0) {
-            const bool written =
-                lv2_atom_forge_key(&forge, urids.plain) != 0 &&
-                lv2_atom_forge_vector(&forge, sizeof(float), urids.atomFloat, kNumParams, plain.data()) != 0;
+            const bool written = lv2_atom_forge_key(&forge, urids.plain) != 0 &&
+                                 lv2_atom_forge_vector(&forge, sizeof(float), urids.atomFloat,
+                                                       kNumParams, plain.data()) != 0;
             lv2_atom_forge_pop(&forge, &object);
             if (written) {
                 sentPlain = plain;

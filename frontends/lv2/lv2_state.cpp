@@ -29,7 +29,8 @@ LV2_State_Status LumivoxLv2::save(LV2_State_Store_Function store, LV2_State_Hand
     return store(handle, urids.portsKey, &ports, sizeof(ports), urids.atomVector, kFlags);
 }
 
-LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
+                                     LV2_State_Handle handle) {
     size_t size = 0;
     uint32_t type = 0;
     uint32_t flags = 0;
@@ -41,7 +42,8 @@ LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_S
         return LV2_STATE_ERR_BAD_TYPE;  // refused whole: nothing changed
     }
     const void* ports = retrieve(handle, urids.portsKey, &size, &type, &flags);
-    adoptPortValues(static_cast<const LV2_Atom_Vector_Body*>(ports), static_cast<uint32_t>(size), type);
+    adoptPortValues(static_cast<const LV2_Atom_Vector_Body*>(ports), static_cast<uint32_t>(size),
+                    type);
     valuesRequested = true;
     return LV2_STATE_SUCCESS;
 }

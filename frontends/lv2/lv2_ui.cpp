@@ -3,8 +3,8 @@
 
 #include "identity.h"
 
-LumivoxLv2Ui::LumivoxLv2Ui(const LV2_URID_Map& map, LV2UI_Write_Function write, LV2UI_Controller controller,
-                           const LV2UI_Touch* touch)
+LumivoxLv2Ui::LumivoxLv2Ui(const LV2_URID_Map& map, LV2UI_Write_Function write,
+                           LV2UI_Controller controller, const LV2UI_Touch* touch)
     : controls(map, write, controller, touch), editor(controls) {
     controls.requestValues();
 }

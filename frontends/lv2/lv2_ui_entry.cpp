@@ -23,8 +23,9 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri) {
 }
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* pluginUri,
-                         const char* /*bundlePath*/, LV2UI_Write_Function write, LV2UI_Controller controller,
-                         LV2UI_Widget* widget, const LV2_Feature* const* features) {
+                         const char* /*bundlePath*/, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features) {
     const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
     if (map == nullptr || write == nullptr || pluginUri == nullptr ||
         std::strcmp(pluginUri, lv2_uris::kPlugin) != 0) {
@@ -46,7 +47,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* plu
         if (widget != nullptr) {
             *widget = window;
         }
-        const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+        const auto* resize =
+            static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
         if (resize != nullptr) {
             const CRect& size = ui->getEditor().getSize();
             resize->ui_resize(resize->handle, size.width(), size.height());
@@ -59,7 +61,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* plu
 
 void cleanup(LV2UI_Handle handle) { delete uiOf(handle); }
 
-void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
+               const void* buffer) {
     uiOf(handle)->portEvent(port, size, format, buffer);
 }
 

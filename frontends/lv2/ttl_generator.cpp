@@ -55,7 +55,8 @@ std::string number(float value) {
 }
 
 std::string base64(std::span<const uint8_t> bytes) {
-    constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr const char* kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t left = bytes.size() - i;
@@ -92,7 +93,8 @@ std::string controlPort(int32_t index) {
         port += " ;\n    lv2:portProperty lv2:integer, lv2:enumeration";
         for (size_t entry = 0; entry < entries.size(); ++entry) {
             port += std::string(entry == 0 ? " ;\n    lv2:scalePoint " : " ,\n        ") +
-                    "[ rdfs:label \"" + entries[entry] + "\" ; rdf:value " + std::to_string(entry) + " ]";
+                    "[ rdfs:label \"" + entries[entry] + "\" ; rdf:value " + std::to_string(entry) +
+                    " ]";
         }
     } else if (index == kParamNote) {
         port += " ;\n    units:unit units:hz ;\n    lv2:portProperty pprop:logarithmic";
@@ -107,8 +109,8 @@ std::string controlPort(int32_t index) {
 std::string plugin() {
     std::string ttl = kPrefixes;
     ttl += std::string("<") + kProjectUri + ">\n    a doap:Project ;\n    doap:name \"" +
-           identity::kProductName + "\" ;\n    doap:maintainer [ foaf:name \"" + identity::kVendorName +
-           "\" ] .\n\n";
+           identity::kProductName + "\" ;\n    doap:maintainer [ foaf:name \"" +
+           identity::kVendorName + "\" ] .\n\n";
     ttl += std::string("<") + lv2_uris::kPlugin + ">\n";
     ttl += "    a lv2:Plugin, lv2:InstrumentPlugin ;\n";
     ttl += std::string("    doap:name \"") + identity::kEffectName + "\" ;\n";
@@ -125,41 +127,59 @@ std::string plugin() {
     for (int32_t i = 0; i < kNumParams; ++i) {
         ttl += controlPort(i) + "\n    ] , [\n";
     }
-    ttl += "    a lv2:InputPort, atom:AtomPort ;\n"
-           "    atom:bufferType atom:Sequence ;\n"
-           "    atom:supports midi:MidiEvent, atom:Object ;\n"
-           "    lv2:designation lv2:control ;\n"
-           "    lv2:index " + std::to_string(lv2_ports::kControlIn) + " ;\n"
-           "    lv2:symbol \"control\" ;\n"
-           "    lv2:name \"Control\"\n    ] , [\n";
+    ttl +=
+        "    a lv2:InputPort, atom:AtomPort ;\n"
+        "    atom:bufferType atom:Sequence ;\n"
+        "    atom:supports midi:MidiEvent, atom:Object ;\n"
+        "    lv2:designation lv2:control ;\n"
+        "    lv2:index " +
+        std::to_string(lv2_ports::kControlIn) +
+        " ;\n"
+        "    lv2:symbol \"control\" ;\n"
+        "    lv2:name \"Control\"\n    ] , [\n";
     const std::array<const char*, 4> audio{"in_left", "in_right", "out_left", "out_right"};
     const std::array<const char*, 4> audioNames{"Left in", "Right in", "Left out", "Right out"};
     for (uint32_t a = 0; a < audio.size(); ++a) {
         const bool input = a < 2;
-        ttl += std::string("    a lv2:") + (input ? "InputPort" : "OutputPort") + ", lv2:AudioPort ;\n";
+        ttl += std::string("    a lv2:") + (input ? "InputPort" : "OutputPort") +
+               ", lv2:AudioPort ;\n";
         ttl += "    lv2:index " + std::to_string(lv2_ports::kAudioInLeft + a) + " ;\n";
         ttl += std::string("    lv2:symbol \"") + audio[a] + "\" ;\n";
         ttl += std::string("    lv2:name \"") + audioNames[a] + "\" ;\n";
-        ttl += std::string("    pg:group <") + lv2_uris::kPlugin + (input ? "#in" : "#out") + "> ;\n";
-        ttl += std::string("    lv2:designation ") + (a % 2 == 0 ? "pg:left" : "pg:right") + "\n    ] , [\n";
+        ttl +=
+            std::string("    pg:group <") + lv2_uris::kPlugin + (input ? "#in" : "#out") + "> ;\n";
+        ttl += std::string("    lv2:designation ") + (a % 2 == 0 ? "pg:left" : "pg:right") +
+               "\n    ] , [\n";
     }
-    ttl += "    a lv2:OutputPort, atom:AtomPort ;\n"
-           "    atom:bufferType atom:Sequence ;\n"
-           "    atom:supports atom:Object ;\n"
-           "    lv2:designation lv2:control ;\n"
-           "    rsz:minimumSize 1024 ;\n"
-           "    lv2:index " + std::to_string(lv2_ports::kNotify) + " ;\n"
-           "    lv2:symbol \"notify\" ;\n"
-           "    lv2:name \"Notify\"\n    ] , [\n";
+    ttl +=
+        "    a lv2:OutputPort, atom:AtomPort ;\n"
+        "    atom:bufferType atom:Sequence ;\n"
+        "    atom:supports atom:Object ;\n"
+        "    lv2:designation lv2:control ;\n"
+        "    rsz:minimumSize 1024 ;\n"
+        "    lv2:index " +
+        std::to_string(lv2_ports::kNotify) +
+        " ;\n"
+        "    lv2:symbol \"notify\" ;\n"
+        "    lv2:name \"Notify\"\n    ] , [\n";
     const lv2_ports::PortRange volume = lv2_ports::portRange(kParamVolume);
-    ttl += "    a lv2:OutputPort, lv2:ControlPort ;\n"
-           "    lv2:index " + std::to_string(lv2_ports::kVolumeInForce) + " ;\n"
-           "    lv2:symbol \"volume_in_force\" ;\n"
-           "    lv2:name \"Volume in force\" ;\n"
-           "    lv2:default " + number(volume.defaultValue) + " ;\n"
-           "    lv2:minimum " + number(volume.minimum) + " ;\n"
-           "    lv2:maximum " + number(volume.maximum) + " ;\n"
-           "    units:unit units:db\n    ] .\n\n";
+    ttl +=
+        "    a lv2:OutputPort, lv2:ControlPort ;\n"
+        "    lv2:index " +
+        std::to_string(lv2_ports::kVolumeInForce) +
+        " ;\n"
+        "    lv2:symbol \"volume_in_force\" ;\n"
+        "    lv2:name \"Volume in force\" ;\n"
+        "    lv2:default " +
+        number(volume.defaultValue) +
+        " ;\n"
+        "    lv2:minimum " +
+        number(volume.minimum) +
+        " ;\n"
+        "    lv2:maximum " +
+        number(volume.maximum) +
+        " ;\n"
+        "    units:unit units:db\n    ] .\n\n";
     for (const char* group : {"in", "out"}) {
         const bool input = group[0] == 'i';
         ttl += std::string("<") + lv2_uris::kPlugin + "#" + group + ">\n    a pg:StereoGroup, " +
@@ -169,12 +189,14 @@ std::string plugin() {
     // The state's keys, which presets and saved sessions name.
     ttl += std::string("<") + lv2_uris::kStateKey +
            ">\n    a rdf:Property ;\n    rdfs:label \"Instrument state\" ;\n"
-           "    rdfs:comment \"Every setting and every voice's harmonic levels, in the instrument's binary form.\" ;\n"
+           "    rdfs:comment \"Every setting and every voice's harmonic levels, in the "
+           "instrument's binary form.\" ;\n"
            "    rdfs:range atom:Chunk .\n\n";
-    ttl += std::string("<") + lv2_uris::kPortsKey +
-           ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
-           "    rdfs:comment \"The twelve control ports' values as the plug-in last read them.\" ;\n"
-           "    rdfs:range atom:Vector .\n\n";
+    ttl +=
+        std::string("<") + lv2_uris::kPortsKey +
+        ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
+        "    rdfs:comment \"The twelve control ports' values as the plug-in last read them.\" ;\n"
+        "    rdfs:range atom:Vector .\n\n";
     ttl += std::string("<") + lv2_uris::kUi + ">\n";
     ttl += "    a ui:X11UI ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";
@@ -183,12 +205,15 @@ std::string plugin() {
     ttl += std::string("    ui:portNotification [\n        ui:plugin <") + lv2_uris::kPlugin +
            "> ;\n        lv2:symbol \"notify\" ;\n        ui:notifyType atom:Object ;\n"
            "        ui:protocol atom:eventTransfer\n    ] , [\n        ui:plugin <" +
-           lv2_uris::kPlugin + "> ;\n        lv2:symbol \"volume_in_force\" ;\n"
+           lv2_uris::kPlugin +
+           "> ;\n        lv2:symbol \"volume_in_force\" ;\n"
            "        ui:protocol ui:floatProtocol\n    ] .\n";
     return ttl;
 }
 
-std::string presetUri(const Lv2Preset& preset) { return std::string(lv2_uris::kPresetPrefix) + preset.slug; }
+std::string presetUri(const Lv2Preset& preset) {
+    return std::string(lv2_uris::kPresetPrefix) + preset.slug;
+}
 
 std::string manifest() {
     std::string ttl = kPrefixes;
@@ -196,10 +221,12 @@ std::string manifest() {
            ">\n    a lv2:Plugin, lv2:InstrumentPlugin ;\n    lv2:binary <lumivox_lv2.so> ;\n"
            "    rdfs:seeAlso <lumivox.ttl> .\n\n";
     ttl += std::string("<") + lv2_uris::kUi +
-           ">\n    a ui:X11UI ;\n    ui:binary <lumivox_lv2_ui.so> ;\n    rdfs:seeAlso <lumivox.ttl> .\n";
+           ">\n    a ui:X11UI ;\n    ui:binary <lumivox_lv2_ui.so> ;\n    rdfs:seeAlso "
+           "<lumivox.ttl> .\n";
     for (const Lv2Preset& preset : lv2Presets()) {
-        ttl += "\n<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + lv2_uris::kPlugin +
-               "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    rdfs:seeAlso <presets.ttl> .\n";
+        ttl += "\n<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
+               lv2_uris::kPlugin + "> ;\n    rdfs:label \"" + preset.label +
+               "\" ;\n    rdfs:seeAlso <presets.ttl> .\n";
     }
     return ttl;
 }
@@ -208,11 +235,12 @@ std::string presets() {
     std::string ttl = kPrefixes;
     std::vector<uint8_t> form(state_format::kMaxEncodedSize);
     for (const Lv2Preset& preset : lv2Presets()) {
-        ttl += "<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + lv2_uris::kPlugin +
-               "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
+        ttl += "<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
+               lv2_uris::kPlugin + "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
         for (int32_t i = 0; i < kNumParams; ++i) {
-            ttl += std::string(i == 0 ? "" : " ,\n        ") + "[ lv2:symbol \"" + lv2_ports::portSymbol(i) +
-                   "\" ; pset:value " + number(lv2_ports::portFromPlain(i, preset.state.plain[i])) + " ]";
+            ttl += std::string(i == 0 ? "" : " ,\n        ") + "[ lv2:symbol \"" +
+                   lv2_ports::portSymbol(i) + "\" ; pset:value " +
+                   number(lv2_ports::portFromPlain(i, preset.state.plain[i])) + " ]";
         }
         const size_t used = state_format::encode(preset.state, form);
         if (used == 0) {

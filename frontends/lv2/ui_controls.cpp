@@ -41,15 +41,18 @@ Lv2UiControls::Lv2UiControls(const LV2_URID_Map& map, LV2UI_Write_Function write
 }
 
 float Lv2UiControls::getParameter(int32_t index) const {
-    return isParamIndex(index) ? normalizedFromPlain(kParamDefaults[index], plainValue(index)) : 0.0F;
+    return isParamIndex(index) ? normalizedFromPlain(kParamDefaults[index], plainValue(index))
+                               : 0.0F;
 }
 
 void Lv2UiControls::getParameterName(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].name : "", identity::kMaxParamTextLen);
+    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].name : "",
+                identity::kMaxParamTextLen);
 }
 
 void Lv2UiControls::getParameterLabel(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].label : "", identity::kMaxParamTextLen);
+    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].label : "",
+                identity::kMaxParamTextLen);
 }
 
 void Lv2UiControls::getParameterDisplay(int32_t index, char* text) const {
@@ -62,13 +65,16 @@ void Lv2UiControls::getParameterDisplay(int32_t index, char* text) const {
 
 int8_t Lv2UiControls::paramKind(int32_t index) const { return kParamDefaults[index].kind; }
 
-bool Lv2UiControls::paramReadOnly(int32_t index) const { return kParamDefaults[index].readOnly != 0; }
+bool Lv2UiControls::paramReadOnly(int32_t index) const {
+    return kParamDefaults[index].readOnly != 0;
+}
 
 void Lv2UiControls::setParameterAutomated(int32_t index, float normalized) {
     if (!isParamIndex(index) || !std::isfinite(normalized)) {
         return;
     }
-    const float portValue = lv2_ports::portFromPlain(index, plainFromNormalized(kParamDefaults[index], normalized));
+    const float portValue =
+        lv2_ports::portFromPlain(index, plainFromNormalized(kParamDefaults[index], normalized));
     write(controller, static_cast<uint32_t>(index), sizeof(float), 0, &portValue);
     // The port may hold this value already (the selected voice's levels are
     // not the ports'), and then the plug-in would see no move: say it outright.
@@ -114,8 +120,8 @@ void Lv2UiControls::requestValues() {
 }
 
 void Lv2UiControls::sendToPlugin(const LV2_Atom& atom) {
-    write(controller, lv2_ports::kControlIn, static_cast<uint32_t>(sizeof(LV2_Atom) + atom.size), eventTransfer,
-          &atom);
+    write(controller, lv2_ports::kControlIn, static_cast<uint32_t>(sizeof(LV2_Atom) + atom.size),
+          eventTransfer, &atom);
 }
 
 void Lv2UiControls::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {

@@ -39,7 +39,9 @@ public:
     // Asks the plug-in for its values.
     void requestValues();
 
-    [[nodiscard]] float plainValue(int32_t index) const { return plain[static_cast<size_t>(index)]; }
+    [[nodiscard]] float plainValue(int32_t index) const {
+        return plain[static_cast<size_t>(index)];
+    }
 
 private:
     void takePlain(int32_t index, float value);

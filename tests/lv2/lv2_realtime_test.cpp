@@ -62,7 +62,8 @@ TEST(Lv2Realtime, RunNeverAllocatesOrLocks) {
     plugin.activate();
 
     // The UI's two messages, forged once outside the counted stretches.
-    std::array<std::vector<uint8_t>, 2> messages{std::vector<uint8_t>(128), std::vector<uint8_t>(128)};
+    std::array<std::vector<uint8_t>, 2> messages{std::vector<uint8_t>(128),
+                                                 std::vector<uint8_t>(128)};
     LV2_Atom_Forge forge{};
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&urids.map()));
     lv2_atom_forge_set_buffer(&forge, messages[0].data(), messages[0].size());
@@ -90,9 +91,10 @@ TEST(Lv2Realtime, RunNeverAllocatesOrLocks) {
             struct {
                 LV2_Atom_Event head;
                 std::array<uint8_t, 3> bytes;
-            } note{{{static_cast<int64_t>(random() % frames)}, {3, midi}},
-                   {static_cast<uint8_t>(random() % 3 == 0 ? 0x80 : 0x90), static_cast<uint8_t>(24 + random() % 96),
-                    static_cast<uint8_t>(random() % 128)}};
+            } note{
+                {{static_cast<int64_t>(random() % frames)}, {3, midi}},
+                {static_cast<uint8_t>(random() % 3 == 0 ? 0x80 : 0x90),
+                 static_cast<uint8_t>(24 + random() % 96), static_cast<uint8_t>(random() % 128)}};
             lv2_atom_sequence_append_event(sequence, kAtomBytes, &note.head);
         }
         // Ordered events only: a controller and a UI message on the last frame.

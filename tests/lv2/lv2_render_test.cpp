@@ -36,7 +36,8 @@ public:
 };
 
 StereoRender renderLv2(TestWorld& world, const std::vector<PortSetting>& settings, int64_t frames,
-                       uint32_t block, const std::vector<TestMidi>& events, float* volumeInForce = nullptr) {
+                       uint32_t block, const std::vector<TestMidi>& events,
+                       float* volumeInForce = nullptr) {
     TestInstance instance(world);
     for (const PortSetting& s : settings) {
         instance.setPort(s.index, s.value);
@@ -94,7 +95,8 @@ TEST_F(Lv2Render, ChordMenuAtDur7ThroughItsPortSoundsTheFourRoots) {
     const StereoRender out = renderLv2(world, settings, 48000, 256, {});
     const std::vector<float> settled(out.left.begin() + 4800, out.left.end());
     const double root = 440.0;
-    const std::vector<double> sounding{root, root * std::pow(2.0, 4 / 12.0), root * std::pow(2.0, 7 / 12.0),
+    const std::vector<double> sounding{root, root * std::pow(2.0, 4 / 12.0),
+                                       root * std::pow(2.0, 7 / 12.0),
                                        root * std::pow(2.0, 10 / 12.0)};
     double weakest = 1e9;
     for (const double hz : sounding) {
@@ -103,7 +105,8 @@ TEST_F(Lv2Render, ChordMenuAtDur7ThroughItsPortSoundsTheFourRoots) {
     // Between the roots and an octave above the seventh, nothing of their size.
     double loudestElsewhere = 0.0;
     for (const double hz : {500.0, 610.0, 720.0, 1320.0, 1760.0}) {
-        loudestElsewhere = std::max(loudestElsewhere, toneMagnitude(settled, hz, TestInstance::kSampleRate));
+        loudestElsewhere =
+            std::max(loudestElsewhere, toneMagnitude(settled, hz, TestInstance::kSampleRate));
     }
     EXPECT_GT(weakest, 0.01);
     EXPECT_LT(loudestElsewhere, weakest / 20.0);
@@ -119,7 +122,10 @@ struct EqualityCase {
 TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
     const std::vector<EqualityCase> cases{
         {"dur7 chord, retuned by notes inside blocks",
-         {{kParamChords, 3.0F}, {kParamHarm1, 30.0F}, {kParamHarm2, 12.0F}, {kParamHarm3, 6.0F},
+         {{kParamChords, 3.0F},
+          {kParamHarm1, 30.0F},
+          {kParamHarm2, 12.0F},
+          {kParamHarm3, 6.0F},
           {kParamVolume, 0.0F}},
          {{1000, {kNoteOn, 60, 100}}, {5000, {kNoteOn, 67, 90}}, {5000, {kNoteOff, 60, 0}}},
          256},
@@ -132,8 +138,14 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
           {6000, {kNoteOff, 57, 0}}},
          512},
         {"dur12, every harmonic, one block per event",
-         {{kParamChords, 4.0F}, {kParamHarm1, 10.0F}, {kParamHarm2, 10.0F}, {kParamHarm3, 10.0F},
-          {kParamHarm4, 10.0F}, {kParamHarm5, 10.0F}, {kParamVolume, 0.0F}, {kParamNote, 220.0F}},
+         {{kParamChords, 4.0F},
+          {kParamHarm1, 10.0F},
+          {kParamHarm2, 10.0F},
+          {kParamHarm3, 10.0F},
+          {kParamHarm4, 10.0F},
+          {kParamHarm5, 10.0F},
+          {kParamVolume, 0.0F},
+          {kParamNote, 220.0F}},
          {{0, {kNoteOn, 45, 100}}, {64, {kNoteOn, 48, 100}}},
          64},
     };
@@ -143,10 +155,12 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
         // boundaries lie; these levels leave it out, so that both hosts'
         // blocks may fall differently.
         float volumeInForce = 1.0F;
-        const StereoRender lv2 = renderLv2(world, c.settings, 8192, c.block, c.events, &volumeInForce);
+        const StereoRender lv2 =
+            renderLv2(world, c.settings, 8192, c.block, c.events, &volumeInForce);
         EXPECT_EQ(volumeInForce, 0.0F);
         const StereoRender vst = renderVst(c.settings, 8192, c.block, c.events);
-        EXPECT_TRUE(sameBits(lv2.left, vst.left)) << "left differs from sample " << firstDifference(lv2.left, vst.left);
+        EXPECT_TRUE(sameBits(lv2.left, vst.left))
+            << "left differs from sample " << firstDifference(lv2.left, vst.left);
         EXPECT_TRUE(sameBits(lv2.right, vst.right))
             << "right differs from sample " << firstDifference(lv2.right, vst.right);
         double energy = 0.0;
@@ -166,21 +180,28 @@ struct MidiRuleCase {
 };
 
 TEST_F(Lv2Render, MidiRules) {
-    const std::vector<PortSetting> midiVoices{{kParamMidi, 1.0F}, {kParamHarm1, 100.0F}, {kParamVolume, -6.0F}};
+    const std::vector<PortSetting> midiVoices{
+        {kParamMidi, 1.0F}, {kParamHarm1, 100.0F}, {kParamVolume, -6.0F}};
     const std::vector<PortSetting> chord{{kParamHarm1, 100.0F}, {kParamVolume, -6.0F}};
     const std::vector<MidiRuleCase> cases{
-        {"note-on with velocity 0 releases as a note-off does", midiVoices,
+        {"note-on with velocity 0 releases as a note-off does",
+         midiVoices,
          {{100, {kNoteOn, 60, 100}}, {2000, {kNoteOff, 60, 64}}},
          {{100, {kNoteOn, 60, 100}}, {2000, {kNoteOn, 60, 0}}}},
-        {"a note-off for a note not sounding changes nothing (MIDI voices)", midiVoices,
+        {"a note-off for a note not sounding changes nothing (MIDI voices)",
+         midiVoices,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}}, {900, {kNoteOff, 62, 0}}, {1500, {kNoteOn, 63, 0}}}},
-        {"a note-off for a note not sounding changes nothing (chord)", chord,
+        {"a note-off for a note not sounding changes nothing (chord)",
+         chord,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}}, {900, {kNoteOff, 72, 0}}}},
-        {"controllers on a block's last frame change nothing", midiVoices,
+        {"controllers on a block's last frame change nothing",
+         midiVoices,
          {{100, {kNoteOn, 60, 100}}},
-         {{100, {kNoteOn, 60, 100}}, {255, {kController, 123, 0}}, {255, {kController, 64, 0}},
+         {{100, {kNoteOn, 60, 100}},
+          {255, {kController, 123, 0}},
+          {255, {kController, 64, 0}},
           {511, {kController, 7, 100}}}},
     };
     for (const MidiRuleCase& c : cases) {
@@ -213,10 +234,13 @@ TEST_F(Lv2Render, MidiModeBeforeItsFirstNoteWritesSilenceAndBypassPassesTheInput
 
 TEST_F(Lv2Render, PortValuesOutsideTheirRangesAreHeldInside) {
     // A menu port between entries or past the last, a NaN: a defined answer, no crash.
-    const StereoRender held = renderLv2(world, {{kParamChords, 9.7F}, {kParamHarm1, 100.0F}}, 2048, 256, {});
-    const StereoRender last = renderLv2(world, {{kParamChords, 4.0F}, {kParamHarm1, 100.0F}}, 2048, 256, {});
+    const StereoRender held =
+        renderLv2(world, {{kParamChords, 9.7F}, {kParamHarm1, 100.0F}}, 2048, 256, {});
+    const StereoRender last =
+        renderLv2(world, {{kParamChords, 4.0F}, {kParamHarm1, 100.0F}}, 2048, 256, {});
     EXPECT_TRUE(sameBits(held.left, last.left));
-    const StereoRender nan = renderLv2(world, {{kParamNote, std::nanf("")}, {kParamHarm1, 100.0F}}, 2048, 256, {});
+    const StereoRender nan =
+        renderLv2(world, {{kParamNote, std::nanf("")}, {kParamHarm1, 100.0F}}, 2048, 256, {});
     const StereoRender plain = renderLv2(world, {{kParamHarm1, 100.0F}}, 2048, 256, {});
     EXPECT_TRUE(sameBits(nan.left, plain.left));
 }

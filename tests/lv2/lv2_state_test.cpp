@@ -63,7 +63,8 @@ double magnitudeAt(const StereoRender& out, double hz) {
 // The four voices' own partials sound; the partials a lost level would add do not.
 void expectPerVoiceSpectrum(const StereoRender& out) {
     const double semitone = std::pow(2.0, 1.0 / 12.0);
-    const std::array<double, 4> roots{440.0, 440.0 * std::pow(semitone, 4), 440.0 * std::pow(semitone, 7),
+    const std::array<double, 4> roots{440.0, 440.0 * std::pow(semitone, 4),
+                                      440.0 * std::pow(semitone, 7),
                                       440.0 * std::pow(semitone, 10)};
     double weakest = 1e9;
     double loudestAbsent = 0.0;
@@ -108,7 +109,8 @@ struct Stored {
 };
 using StoredKeys = std::map<LV2_URID, Stored>;
 
-const void* retrieveFrom(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
+const void* retrieveFrom(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                         uint32_t* flags) {
     const auto& keys = *static_cast<const StoredKeys*>(handle);
     const auto found = keys.find(key);
     if (found == keys.end()) {
@@ -184,7 +186,9 @@ TEST_F(Lv2State, AStateWithoutOurKeyRestoresTheDefaultsAndABadOneChangesNothing)
     const std::vector<Case> cases{
         {"no key of ours", {}, LV2_STATE_SUCCESS, true},
         {"a damaged form", {{stateKey, {garbage, chunk}}}, LV2_STATE_ERR_BAD_TYPE, false},
-        {"a value of the wrong type", {{stateKey, {std::vector<uint8_t>(4, 0), atomFloat}}}, LV2_STATE_ERR_BAD_TYPE,
+        {"a value of the wrong type",
+         {{stateKey, {std::vector<uint8_t>(4, 0), atomFloat}}},
+         LV2_STATE_ERR_BAD_TYPE,
          false},
     };
     for (const Case& c : cases) {
@@ -248,14 +252,17 @@ std::vector<float> reportedPlain(TestWorld& world, const TestInstance& instance)
     std::vector<float> plain;
     for (const auto& bytes : instance.notifications()) {
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(bytes.data());
-        if (object->atom.type != urids.map(LV2_ATOM__Object) || object->body.otype != urids.map(lv2_uris::kValues)) {
+        if (object->atom.type != urids.map(LV2_ATOM__Object) ||
+            object->body.otype != urids.map(lv2_uris::kValues)) {
             continue;
         }
         const LV2_Atom* vector = nullptr;
         lv2_atom_object_get(object, urids.map(lv2_uris::kPlain), &vector, 0);
         if (vector != nullptr) {
-            const auto* first = reinterpret_cast<const float*>(reinterpret_cast<const LV2_Atom_Vector*>(vector) + 1);
-            plain.assign(first, first + (vector->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float));
+            const auto* first = reinterpret_cast<const float*>(
+                reinterpret_cast<const LV2_Atom_Vector*>(vector) + 1);
+            plain.assign(first,
+                         first + (vector->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float));
         }
     }
     return plain;
@@ -294,8 +301,8 @@ TEST_F(Lv2State, TheUiHearsTheSelectedVoicesLevelsAndItsSetReachesAPortThatHolds
     EXPECT_EQ(plain[kParamHarm4], 100.0F);
 
     // Nothing changed, nothing sent; a bad message changes nothing.
-    instance.runWithAtoms(kBlock, {setMessage(world.urids(), 99, 1.0F), setMessage(world.urids(), kParamNote,
-                                                                                   std::nanf(""))});
+    instance.runWithAtoms(kBlock, {setMessage(world.urids(), 99, 1.0F),
+                                   setMessage(world.urids(), kParamNote, std::nanf(""))});
     EXPECT_TRUE(reportedPlain(world, instance).empty());
 }
 

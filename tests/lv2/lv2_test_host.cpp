@@ -21,7 +21,9 @@ constexpr size_t kAtomBufferBytes = 16384;
 // What an output holds before a run: a sample the plug-in leaves shows.
 constexpr float kUnwritten = 1000.0F;
 
-LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->map(uri); }
+LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    return static_cast<UridMap*>(handle)->map(uri);
+}
 
 const char* unmapUrid(LV2_URID_Unmap_Handle handle, LV2_URID urid) {
     return static_cast<const UridMap*>(handle)->unmap(urid);
@@ -104,7 +106,7 @@ std::vector<std::string> TestWorld::presetUris() {
     LilvNode* presetClass = lilv_new_uri(lilvWorld, LV2_PRESETS__Preset);
     LilvNodes* related = lilv_plugin_get_related(lumivox, presetClass);
     std::vector<std::string> found;
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related) {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(lilvWorld, preset);
         found.emplace_back(lilv_node_as_uri(preset));
@@ -115,9 +117,11 @@ std::vector<std::string> TestWorld::presetUris() {
 }
 
 TestInstance::TestInstance(TestWorld& world)
-    : owner(world), controlIn(kAtomBufferBytes / sizeof(uint64_t)), notify(kAtomBufferBytes / sizeof(uint64_t)) {
-    const std::array<const LV2_Feature*, 3> features{world.urids().mapFeature(), world.urids().unmapFeature(),
-                                                     nullptr};
+    : owner(world),
+      controlIn(kAtomBufferBytes / sizeof(uint64_t)),
+      notify(kAtomBufferBytes / sizeof(uint64_t)) {
+    const std::array<const LV2_Feature*, 3> features{world.urids().mapFeature(),
+                                                     world.urids().unmapFeature(), nullptr};
     lilvInstance = lilv_plugin_instantiate(world.plugin(), kSampleRate, features.data());
     if (lilvInstance == nullptr) {
         throw std::runtime_error("Lumivox did not instantiate");
@@ -127,7 +131,8 @@ TestInstance::TestInstance(TestWorld& world)
     atomChunk = world.urids().map(LV2_ATOM__Chunk);
     for (int32_t i = 0; i < kNumParams; ++i) {
         controls[static_cast<size_t>(i)] = lv2_ports::portRange(i).defaultValue;
-        lilv_instance_connect_port(lilvInstance, static_cast<uint32_t>(i), &controls[static_cast<size_t>(i)]);
+        lilv_instance_connect_port(lilvInstance, static_cast<uint32_t>(i),
+                                   &controls[static_cast<size_t>(i)]);
     }
     for (size_t c = 0; c < 2; ++c) {
         audioIn[c].assign(kMaxBlock, 0.0F);
@@ -182,15 +187,16 @@ void TestInstance::runBlock(uint32_t frames) {
     lilv_instance_run(lilvInstance, frames);
 }
 
-StereoRender TestInstance::render(int64_t frames, uint32_t blockSize, const std::vector<TestMidi>& events) {
+StereoRender TestInstance::render(int64_t frames, uint32_t blockSize,
+                                  const std::vector<TestMidi>& events) {
     StereoRender result;
     auto next = events.begin();
     for (int64_t start = 0; start < frames; start += blockSize) {
         const auto count = static_cast<uint32_t>(std::min<int64_t>(blockSize, frames - start));
         clearInput();
         for (; next != events.end() && next->frame < start + count; ++next) {
-            appendEvent(static_cast<uint32_t>(std::max<int64_t>(0, next->frame - start)), midiEvent, 3,
-                        next->bytes.data());
+            appendEvent(static_cast<uint32_t>(std::max<int64_t>(0, next->frame - start)), midiEvent,
+                        3, next->bytes.data());
         }
         runBlock(count);
         result.left.insert(result.left.end(), audioOut[0].begin(), audioOut[0].begin() + count);
@@ -219,18 +225,18 @@ std::vector<std::vector<uint8_t>> TestInstance::notifications() const {
 }
 
 void TestInstance::restore(const LilvState* state) {
-    const std::array<const LV2_Feature*, 3> features{owner.urids().mapFeature(), owner.urids().unmapFeature(),
-                                                     nullptr};
+    const std::array<const LV2_Feature*, 3> features{owner.urids().mapFeature(),
+                                                     owner.urids().unmapFeature(), nullptr};
     lilv_state_restore(state, lilvInstance, setPortValue, this, 0, features.data());
 }
 
 LilvState* TestInstance::save() {
-    const std::array<const LV2_Feature*, 3> features{owner.urids().mapFeature(), owner.urids().unmapFeature(),
-                                                     nullptr};
+    const std::array<const LV2_Feature*, 3> features{owner.urids().mapFeature(),
+                                                     owner.urids().unmapFeature(), nullptr};
     auto* map = static_cast<LV2_URID_Map*>(owner.urids().mapFeature()->data);
-    return lilv_state_new_from_instance(owner.plugin(), lilvInstance, map, nullptr, nullptr, nullptr, nullptr,
-                                        portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                        features.data());
+    return lilv_state_new_from_instance(owner.plugin(), lilvInstance, map, nullptr, nullptr,
+                                        nullptr, nullptr, portValue, this,
+                                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 }
 
 double toneMagnitude(const std::vector<float>& signal, double hz, double sampleRate) {

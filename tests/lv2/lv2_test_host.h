@@ -85,7 +85,8 @@ public:
     // Runs blocks of blockSize frames, events placed at their frames inside
     // them, and answers both outputs. The outputs are filled with a pattern
     // before each run, so a sample the plug-in does not write shows.
-    StereoRender render(int64_t frames, uint32_t blockSize, const std::vector<TestMidi>& events = {});
+    StereoRender render(int64_t frames, uint32_t blockSize,
+                        const std::vector<TestMidi>& events = {});
     // One run of frames, with the atoms given (already framed) as its input.
     void runWithAtoms(uint32_t frames, const std::vector<std::vector<uint8_t>>& objects);
 

@@ -42,9 +42,11 @@ struct Written {
     std::vector<uint8_t> bytes;
 };
 
-void record(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
+void record(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,
+            const void* buffer) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    static_cast<std::vector<Written>*>(controller)->push_back({port, protocol, {bytes, bytes + size}});
+    static_cast<std::vector<Written>*>(controller)
+        ->push_back({port, protocol, {bytes, bytes + size}});
 }
 
 class Lv2UiControlsTest : public ::testing::Test {
@@ -58,15 +60,18 @@ protected:
         LV2_Atom_Forge_Frame frame{};
         lv2_atom_forge_object(&forge, &frame, 0, urids(lv2_uris::kValues));
         lv2_atom_forge_key(&forge, urids(lv2_uris::kPlain));
-        lv2_atom_forge_vector(&forge, sizeof(float), urids(LV2_ATOM__Float), kNumParams, plain.data());
+        lv2_atom_forge_vector(&forge, sizeof(float), urids(LV2_ATOM__Float), kNumParams,
+                              plain.data());
         lv2_atom_forge_pop(&forge, &frame);
         buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
         return buffer;
     }
-    void portValue(uint32_t port, float value) { controls.portEvent(port, sizeof(float), 0, &value); }
+    void portValue(uint32_t port, float value) {
+        controls.portEvent(port, sizeof(float), 0, &value);
+    }
     void notify(const std::vector<uint8_t>& atom) {
-        controls.portEvent(lv2_ports::kNotify, static_cast<uint32_t>(atom.size()), urids(LV2_ATOM__eventTransfer),
-                           atom.data());
+        controls.portEvent(lv2_ports::kNotify, static_cast<uint32_t>(atom.size()),
+                           urids(LV2_ATOM__eventTransfer), atom.data());
     }
     static std::array<float, kNumParams> defaults() {
         std::array<float, kNumParams> plain{};
@@ -127,7 +132,8 @@ TEST_F(Lv2UiControlsTest, AUsersChangeWritesThePortInItsUnitAndTellsThePlugin) {
     EXPECT_EQ(object->body.otype, urids(lv2_uris::kSet));
     const LV2_Atom* index = nullptr;
     const LV2_Atom* carried = nullptr;
-    lv2_atom_object_get(object, urids(lv2_uris::kIndex), &index, urids(lv2_uris::kValue), &carried, 0);
+    lv2_atom_object_get(object, urids(lv2_uris::kIndex), &index, urids(lv2_uris::kValue), &carried,
+                        0);
     ASSERT_NE(index, nullptr);
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(reinterpret_cast<const LV2_Atom_Int*>(index)->body, kParamVolume);

@@ -90,7 +90,8 @@ protected:
         // keep caches for the life of the process, which an unload would orphan.
         module = dlopen(LUMIVOX_LV2_UI_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(module, nullptr) << dlerror();
-        const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(module, "lv2ui_descriptor"));
+        const auto entry =
+            reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(module, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
         descriptor = entry(0);
         ASSERT_NE(descriptor, nullptr);
@@ -114,8 +115,8 @@ protected:
         }
         list.push_back(&resizeFeature);
         list.push_back(nullptr);
-        return descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR, writePort, &host,
-                                       widget, list.data());
+        return descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
+                                       writePort, &host, widget, list.data());
     }
 
     Display* display = nullptr;
@@ -130,7 +131,8 @@ protected:
 };
 
 TEST_F(Lv2Ui, EmbedsInTheHostsWindowAtItsFixedSizeAndAsksForItsValues) {
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 400, 0, 0, 0);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 400, 0, 0, 0);
     XMapWindow(display, parent);
     XSync(display, False);
     LV2UI_Widget widget = nullptr;
@@ -160,7 +162,8 @@ TEST_F(Lv2Ui, EmbedsInTheHostsWindowAtItsFixedSizeAndAsksForItsValues) {
     ASSERT_FALSE(host.writtenPorts.empty());
     EXPECT_EQ(host.writtenPorts.front(), static_cast<uint32_t>(lv2_ports::kControlIn));
 
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(idle->idle(ui), 0);
     descriptor->cleanup(ui);
@@ -172,8 +175,10 @@ TEST_F(Lv2Ui, WithoutAParentTheShowInterfaceOpensAndClosesAWindowOfItsOwn) {
     LV2UI_Handle ui = instantiate(nullptr, &widget);
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(widget, nullptr);
-    const auto* show = static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    const auto* show =
+        static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     ASSERT_NE(show, nullptr);
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(topLevelTitled(display, "Lumivox"), 0U);
@@ -214,12 +219,12 @@ TEST_F(Lv2Ui, WithoutAParentTheShowInterfaceOpensAndClosesAWindowOfItsOwn) {
 TEST_F(Lv2Ui, RefusesAnotherPluginAndAHostWithoutUridMap) {
     LV2UI_Widget widget = nullptr;
     const std::array<const LV2_Feature*, 2> features{&mapFeature, nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another:plugin", LUMIVOX_LV2_BUNDLE_DIR, writePort, &host,
-                                      &widget, features.data()),
+    EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another:plugin", LUMIVOX_LV2_BUNDLE_DIR,
+                                      writePort, &host, &widget, features.data()),
               nullptr);
     const std::array<const LV2_Feature*, 1> none{nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR, writePort, &host,
-                                      &widget, none.data()),
+    EXPECT_EQ(descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
+                                      writePort, &host, &widget, none.data()),
               nullptr);
 }
 

@@ -11,9 +11,19 @@ uri=https://lumivox.example.org/plugins/lumivox
 
 scratch=$(mktemp -d)
 pids=()
+# jalv can hang on its way out when asked to quit: asked, then made to.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 20); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+# The last started first: jalv before its server.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT

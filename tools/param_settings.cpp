@@ -1,3 +1,5 @@
+// Names, units, ranges and menu texts of Lumivox's parameters read as a user
+// types them; main thread.
 #include "param_settings.h"
 
 #include <algorithm>
@@ -138,6 +140,23 @@ std::optional<int32_t> wholeIndex(const std::string& name) {
 }
 
 }  // namespace
+
+std::optional<Setting> settingFromOption(const std::string& option, const std::string& value) {
+    if (option == "--chord") {
+        return Setting{"Akordy", value};
+    }
+    if (option == "--voice") {
+        return Setting{"Vyber", value};
+    }
+    if (option != "--set") {
+        return std::nullopt;
+    }
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        throw SettingError("--set needs NAME=VALUE, not '" + value + "'");
+    }
+    return Setting{value.substr(0, equals), value.substr(equals + 1)};
+}
 
 ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int32_t numParams) {
     if (const std::optional<int32_t> index = wholeIndex(setting.name)) {

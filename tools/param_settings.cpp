@@ -141,6 +141,19 @@ std::optional<int32_t> wholeIndex(const std::string& name) {
 
 }  // namespace
 
+int32_t lumivoxParameterIndex(const std::string& name) {
+    for (const ParamEntry& row : kParamDefaults) {
+        if (lowered(row.name) == lowered(name)) {
+            return row.paramIndex;
+        }
+    }
+    std::string known;
+    for (const ParamEntry& row : kParamDefaults) {
+        known += (known.empty() ? "" : ", ") + std::string(row.name);
+    }
+    throw SettingError("unknown parameter '" + name + "' (one of " + known + ")");
+}
+
 std::optional<Setting> settingFromOption(const std::string& option, const std::string& value) {
     if (option == "--chord") {
         return Setting{"Akordy", value};
@@ -175,14 +188,6 @@ ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int
         throw SettingError("unknown parameter '" + setting.name +
                            "': this module's parameters are set by index, as INDEX=NORMALIZED");
     }
-    for (const ParamEntry& row : kParamDefaults) {
-        if (lowered(row.name) == lowered(setting.name)) {
-            return lumivoxSetting(row, setting.value);
-        }
-    }
-    std::string known;
-    for (const ParamEntry& row : kParamDefaults) {
-        known += (known.empty() ? "" : ", ") + std::string(row.name);
-    }
-    throw SettingError("unknown parameter '" + setting.name + "' (one of " + known + ")");
+    const int32_t index = lumivoxParameterIndex(setting.name);
+    return lumivoxSetting(kParamDefaults[static_cast<size_t>(index)], setting.value);
 }

@@ -32,5 +32,9 @@ struct ParameterChange {
 // for a --set that is not NAME=VALUE.
 std::optional<Setting> settingFromOption(const std::string& option, const std::string& value);
 
+// The index of the Lumivox parameter with that name (any case); throws
+// SettingError naming the unknown name and the known ones.
+int32_t lumivoxParameterIndex(const std::string& name);
+
 // Throws SettingError naming the unknown name, menu text or the value outside the range.
 ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int32_t numParams);

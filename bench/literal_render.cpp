@@ -9,16 +9,16 @@ void LiteralRender::render(int32_t frames, float* out, double sampleRate, int32_
     float s[kNumVoices][kNumHarmonics];
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
-            c[v][h] = engine.voices[v].cosState[h][channel];
-            s[v][h] = engine.voices[v].sinState[h][channel];
+            c[v][h] = engine.oscillators(v).cosState[h][channel];
+            s[v][h] = engine.oscillators(v).sinState[h][channel];
         }
     }
     for (int32_t n = 0; n < frames; ++n) {
         float accumulator = 0.0F;
         for (int32_t v = 0; v <= engine.lastVoiceIndex(); ++v) {
-            const auto omega = static_cast<float>(
-                2.0 * std::numbers::pi * static_cast<double>(engine.voices[v].frequency.load()) /
-                sampleRate);
+            const auto omega = static_cast<float>(2.0 * std::numbers::pi *
+                                                  static_cast<double>(engine.voiceFrequency(v)) /
+                                                  sampleRate);
             Coefficient& coefficient = coefficients[v][channel];
             if (omega != coefficient.omega) {
                 coefficient.omega = omega;
@@ -40,25 +40,25 @@ void LiteralRender::render(int32_t frames, float* out, double sampleRate, int32_
                 sine = static_cast<float>(static_cast<double>(sine) +
                                           static_cast<double>(cosine) * epsilon);
                 const bool midiMode = midiSwitch == 1.0F;
-                const float percent = midiMode ? engine.voices[0].harmonics[k - 1].load()
-                                               : engine.voices[v].harmonics[k - 1].load();
+                const float percent = midiMode ? engine.harmonicLevel(0, k - 1)
+                                               : engine.harmonicLevel(v, k - 1);
                 double term = static_cast<double>(percent) / 250.0 * static_cast<double>(cosine);
                 if (midiMode) {
-                    term *= static_cast<double>(engine.velocities[v].load());
+                    term *= static_cast<double>(engine.velocity(v));
                 }
-                term *= static_cast<double>(engine.gain.load());
+                term *= static_cast<double>(engine.gain());
                 accumulator = static_cast<float>(static_cast<double>(accumulator) + term);
             }
         }
         out[n] = accumulator;
         if (std::fabs(accumulator) >= 1.0F) {
-            engine.peaked = true;
+            reachedFullScale = true;
         }
     }
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
-            engine.voices[v].cosState[h][channel] = c[v][h];
-            engine.voices[v].sinState[h][channel] = s[v][h];
+            engine.oscillators(v).cosState[h][channel] = c[v][h];
+            engine.oscillators(v).sinState[h][channel] = s[v][h];
         }
     }
 }

@@ -14,6 +14,8 @@ public:
     explicit LiteralRender(const CChordEngine& engine) : engine(engine) {}
 
     void render(int32_t frames, float* out, double sampleRate, int32_t channel, float midiSwitch);
+    // Whether a sample rendered so far reached full scale.
+    [[nodiscard]] bool peaked() const { return reachedFullScale; }
 
 private:
     // The coefficient 2 sin(k omega / 2) of the mended tuning, evaluated again
@@ -26,4 +28,5 @@ private:
 
     CChordEngine engine;
     Coefficient coefficients[kNumVoices][kNumChannels]{};
+    bool reachedFullScale = false;
 };

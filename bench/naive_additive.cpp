@@ -9,7 +9,7 @@ void NaiveAdditive::render(int32_t frames, float* out, double sampleRate, int32_
     for (int32_t n = 0; n < frames; ++n) {
         double sample = 0.0;
         for (int32_t v = 0; v <= engine.lastVoiceIndex(); ++v) {
-            const double hz = engine.voices[v].frequency.load();
+            const double hz = engine.voiceFrequency(v);
             for (int k = 1; k <= kNumHarmonics; ++k) {
                 if (k * hz >= sampleRate / 2.0) {
                     continue;
@@ -19,11 +19,11 @@ void NaiveAdditive::render(int32_t frames, float* out, double sampleRate, int32_
                 if (p > 2.0 * std::numbers::pi) {
                     p -= 2.0 * std::numbers::pi;
                 }
-                const float percent = midiMode ? engine.voices[0].harmonics[k - 1].load()
-                                               : engine.voices[v].harmonics[k - 1].load();
-                double amplitude = percent / 250.0 * 0.9 * engine.gain.load();
+                const float percent = midiMode ? engine.harmonicLevel(0, k - 1)
+                                               : engine.harmonicLevel(v, k - 1);
+                double amplitude = percent / 250.0 * 0.9 * engine.gain();
                 if (midiMode) {
-                    amplitude *= engine.velocities[v].load();
+                    amplitude *= engine.velocity(v);
                 }
                 sample += amplitude * std::sin(p + std::numbers::pi / 2.0);
             }

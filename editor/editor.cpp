@@ -9,7 +9,6 @@
 #include "editor_layout.h"
 #include "embedded_bitmaps.h"
 #include "menu_texts.h"
-#include "vst_template.h"
 
 namespace {
 
@@ -25,17 +24,15 @@ constexpr const char* kDebugVariable = "LUMIVOX_DEBUG";
 
 }  // namespace
 
-CEditor::CEditor(CVSTTemplate* effect) : AEffGUIEditor(effect) {
-    const CRect size = windowRect(kNumControlRows);
-    rect.top = static_cast<int16_t>(size.top);
-    rect.left = static_cast<int16_t>(size.left);
-    rect.bottom = static_cast<int16_t>(size.bottom);
-    rect.right = static_cast<int16_t>(size.right);
+CEditor::CEditor(InstrumentControls& controls)
+    : CGuiEditor(windowRect(kNumControlRows)), controls(controls) {
+    controls.setView(this);
 }
 
-CEditor::~CEditor() = default;
-
-CVSTTemplate& CEditor::plugin() const { return *static_cast<CVSTTemplate*>(effect); }
+CEditor::~CEditor() {
+    controls.setView(nullptr);
+    CEditor::close();
+}
 
 bool CEditor::open(void* parentWindow) {
     // Hosts may open again without closing, into a new parent; the old window
@@ -43,7 +40,7 @@ bool CEditor::open(void* parentWindow) {
     if (frame != nullptr) {
         close();
     }
-    AEffGUIEditor::open(parentWindow);
+    CGuiEditor::open(parentWindow);
     registerEditorBitmaps();
 
     auto* window = new CFrame(windowRect(kNumControlRows), parentWindow, this);
@@ -85,8 +82,8 @@ void CEditor::addNameLabels(CFrame& window, const Images& images) {
         label->setFontColor(isReadOnly(i) ? kGreenCColor : kYellowCColor);
         label->setBackColor(kBlackCColor);
         label->setFrameColor(kBlackCColor);
-        char name[kVstMaxParamStrLen + 1] = {};
-        plugin().getParameterName(i, name);
+        char name[identity::kMaxParamTextLen + 1] = {};
+        controls.getParameterName(i, name);
         label->setText(name);
         window.addView(label);
     }
@@ -99,9 +96,9 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
     for (int32_t i = 0; i < kNumControlRows; ++i) {
         const RowPlace place = rowPlace(i);
         const int32_t left = place.x + kControlLeft;
-        const float value = plugin().getParameter(i);
+        const float value = controls.getParameter(i);
         CControl* control = nullptr;
-        if (plugin().paramKind(i) == kKindOnOff) {
+        if (controls.paramKind(i) == kKindOnOff) {
             auto* button = new COnOffButton(
                 {left, place.y, left + faces.getWidth(), place.y + faces.getHeight() / 2}, this, i,
                 images[kButtonFaces], 0);
@@ -144,7 +141,7 @@ void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
         display->setBackColor(kBlackCColor);
         display->setFrameColor(kGreyCColor);
         display->setFontColor(kGreyCColor);
-        display->setValue(plugin().getParameter(i));
+        display->setValue(controls.getParameter(i));
         window.addView(display);
     }
 }
@@ -180,18 +177,18 @@ void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size,
     menu->setFrameColor(kGreyCColor);
     menu->setFontColor(kGreyCColor);
     // Shows the current entry from the start rather than a blank menu.
-    menu->setValue(plugin().getParameter(index));
+    menu->setValue(controls.getParameter(index));
     window.addView(menu);
 }
 
 CEditor::ValueText CEditor::valueText(int32_t index) const {
     ValueText text{};
-    char display[kVstMaxParamStrLen + 1] = {};
-    char label[kVstMaxParamStrLen + 1] = {};
-    plugin().getParameterDisplay(index, display);
-    plugin().getParameterLabel(index, label);
+    char display[identity::kMaxParamTextLen + 1] = {};
+    char label[identity::kMaxParamTextLen + 1] = {};
+    controls.getParameterDisplay(index, display);
+    controls.getParameterLabel(index, label);
     std::snprintf(text.data(), text.size(), "%s %s", display, label);
     return text;
 }
 
-bool CEditor::isReadOnly(int32_t index) const { return plugin().paramReadOnly(index) != 0; }
+bool CEditor::isReadOnly(int32_t index) const { return controls.paramReadOnly(index); }

@@ -1,9 +1,9 @@
 // The plug-in's window: one row of controls for each of the parameters 0 to
 // 9 and the two menus for the chord and the voice selection, kept in step
-// with the effect in both directions.
+// with the instrument in both directions.
 //
-// Threads: open, close, idle and valueChanged run on the host's UI thread.
-// setParameter runs on whichever thread changed the parameter; off the UI
+// Threads: open, close, idle and valueChanged run on the UI thread.
+// parameterChanged runs on whichever thread changed the parameter; off the UI
 // thread it only records the value, and idle applies it.
 #pragma once
 
@@ -13,22 +13,24 @@
 #include <span>
 #include <thread>
 
-#include "aeff_gui_editor.h"
+#include "gui_editor.h"
 #include "horizontal_slider.h"
+#include "identity.h"
+#include "instrument_controls.h"
+#include "instrument_listener.h"
 #include "on_off_button.h"
 #include "option_menu.h"
 #include "param_display.h"
 #include "param_ids.h"
 #include "pending_parameters.h"
 
-class CVSTTemplate;
-
 // Rows 0 to 9 get a row of controls; 10 and 11 only their menus.
 inline constexpr int32_t kNumControlRows = kParamMidi + 1;
 
-class CEditor : public AEffGUIEditor, public CControlListener {
+class CEditor : public CGuiEditor, public CControlListener, private InstrumentView {
 public:
-    explicit CEditor(CVSTTemplate* effect);
+    // Shows and changes controls' instrument, which it hears from as its view.
+    explicit CEditor(InstrumentControls& controls);
     ~CEditor() override;
     CEditor(const CEditor&) = delete;
     CEditor& operator=(const CEditor&) = delete;
@@ -36,7 +38,9 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
-    void setParameter(int32_t index, float value) override;
+    void parameterChanged(int32_t index, float value) override;
+    void beginEdit(int32_t tag) override;
+    void endEdit(int32_t tag) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
 
     // The controls of the open window, by parameter index; null where a row
@@ -51,9 +55,8 @@ public:
 private:
     using Images = std::array<CBitmap*, 5>;
     // Display, a blank and the unit: at most 8 + 1 + 8 characters.
-    using ValueText = std::array<char, 2 * kVstMaxParamStrLen + 2>;
+    using ValueText = std::array<char, 2 * identity::kMaxParamTextLen + 2>;
 
-    [[nodiscard]] CVSTTemplate& plugin() const;
     [[nodiscard]] bool isReadOnly(int32_t index) const;
     [[nodiscard]] ValueText valueText(int32_t index) const;
     void updateControls(int32_t index, float value);
@@ -71,4 +74,5 @@ private:
     std::atomic<bool> windowOpen{false};
     std::atomic<std::thread::id> uiThread{};
     PendingParameters<kNumParams> pending;
+    InstrumentControls& controls;
 };

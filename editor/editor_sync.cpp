@@ -1,11 +1,10 @@
-// Keeping the window and the effect in step: user changes go to the effect,
-// accepted changes come back to the controls. setParameter runs on any
-// thread; everything else on the UI thread.
+// Keeping the window and the instrument in step: user changes go to the
+// instrument, accepted changes come back to the controls. parameterChanged
+// runs on any thread; everything else on the UI thread.
 #include "editor.h"
 
-#include "vst_template.h"
 
-void CEditor::setParameter(int32_t index, float value) {
+void CEditor::parameterChanged(int32_t index, float value) {
     if (!isParamIndex(index) || !windowOpen.load(std::memory_order_acquire)) {
         return;
     }
@@ -29,7 +28,7 @@ void CEditor::updateControls(int32_t index, float value) {
         onOffButtons[at]->setValue(value);
     }
     if (valueLabels[at] != nullptr) {
-        // From the plain value the effect stored, not from value.
+        // From the plain value the instrument stored, not from value.
         valueLabels[at]->setText(valueText(index).data());
         valueLabels[at]->setDirty(true);
     }
@@ -47,10 +46,10 @@ void CEditor::idle() {
     if (frame != nullptr) {
         pending.drain([this](int32_t index, float value) { updateControls(index, value); });
     }
-    AEffGUIEditor::idle();
+    CGuiEditor::idle();
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (isReadOnly(i)) {
-            setParameter(i, plugin().getParameter(i));
+            parameterChanged(i, controls.getParameter(i));
         }
     }
 }
@@ -59,9 +58,7 @@ void CEditor::close() {
     windowOpen.store(false, std::memory_order_release);
     pending.clear();
     // Deleting the frame destroys its controls and ends a gesture under way.
-    delete frame;
-    frame = nullptr;
-    AEffGUIEditor::close();
+    CGuiEditor::close();
 }
 
 void CEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
@@ -72,6 +69,10 @@ void CEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     if (!isParamIndex(tag)) {
         return;
     }
-    plugin().setParameterAutomated(tag, control->getValue());
+    controls.setParameterAutomated(tag, control->getValue());
     control->setDirty(true);
 }
+
+void CEditor::beginEdit(int32_t tag) { controls.beginGesture(tag); }
+
+void CEditor::endEdit(int32_t tag) { controls.endGesture(tag); }

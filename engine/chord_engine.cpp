@@ -1,3 +1,6 @@
+// The chord model: the interval lists of the chord types and the tuning of
+// voices 1 to 4 from voice 0, and the settings that need more than a store.
+// Called on whichever thread changes a parameter.
 #include "chord_engine.h"
 
 #include <cmath>
@@ -26,19 +29,14 @@ CChordEngine::CChordEngine() {
     }
 }
 
-void CChordEngine::setVoiceFrequency(int32_t voiceIndex, float hz) {
-    if (voiceIndex >= 0 && voiceIndex < kNumVoices) {
-        voices[voiceIndex].frequency = hz;
-    }
-}
-
 void CChordEngine::setVolume(float level) {
     const auto numerator = static_cast<float>(std::log10(static_cast<double>(level)));
     const auto denominator = static_cast<float>(std::log10(2.0));
-    gain = static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
+    currentGain =
+        static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
-int32_t CChordEngine::lastVoiceIndex() const { return lastVoiceFor(chordType.load()); }
+int32_t CChordEngine::lastVoiceIndex() const { return lastVoiceFor(currentChordType.load()); }
 
 int32_t lastVoiceFor(int32_t chordType) {
     switch (chordType) {
@@ -56,7 +54,7 @@ int32_t lastVoiceFor(int32_t chordType) {
 }
 
 void CChordEngine::updateIntervals() {
-    const int32_t type = chordType;
+    const int32_t type = currentChordType;
     if (type < kChordDur || type > kChordDur12) {
         intervals[0] = kEndOfList;
         return;
@@ -89,16 +87,15 @@ int32_t selectedVoice(float selection) {
     return voice >= 0.0 && voice < kNumVoices ? static_cast<int32_t>(voice) : -1;
 }
 
-void CChordEngine::setHarmonic(int32_t harmonicParam, float percent, float selection) {
-    const int32_t h = (harmonicParam - 2) % kNumHarmonics;
-    if (h < 0) {
+void CChordEngine::setHarmonic(int32_t harmonic, float percent, float selection) {
+    if (!isHarmonic(harmonic)) {
         return;
     }
     if (selection == 0.0F) {
         for (auto& voice : voices) {
-            voice.harmonics[h] = percent;
+            voice.harmonics[harmonic] = percent;
         }
     } else if (const int32_t v = selectedVoice(selection); v >= 0) {
-        voices[v].harmonics[h] = percent;
+        voices[v].harmonics[harmonic] = percent;
     }
 }

@@ -26,31 +26,57 @@ class CChordEngine {
 public:
     CChordEngine();
 
-    void setVoiceFrequency(int32_t voiceIndex, float hz);
+    // Settings, any thread: each is a relaxed atomic of its own. A setter
+    // ignores a voice or harmonic index out of range; a getter answers 0.
+    void setVoiceFrequency(int32_t voice, float hz);
+    [[nodiscard]] float voiceFrequency(int32_t voice) const;
+    // Harmonic 0 to 4 is harmonic 1 to 5 of the voice; percent.
+    void setHarmonicLevel(int32_t voice, int32_t harmonic, float percent);
+    [[nodiscard]] float harmonicLevel(int32_t voice, int32_t harmonic) const;
+    // 0 to 1: the weight of a voice in MIDI mode.
+    void setVelocity(int32_t voice, float velocity);
+    [[nodiscard]] float velocity(int32_t voice) const;
+    // A ChordType, or any other value, which sounds the root alone.
+    void setChordType(int32_t type);
+    [[nodiscard]] int32_t chordType() const;
     // gain = log2(level); level must be above 0.
     void setVolume(float level);
-    int32_t lastVoiceIndex() const;
+    [[nodiscard]] float gain() const;
+    // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
+    // index outside 0 to 4.
+    [[nodiscard]] int32_t interval(int32_t index) const;
+    [[nodiscard]] int32_t lastVoiceIndex() const;
+
+    // Whether a sample of a render call since the last clearPeak reached full
+    // scale. Render only ever sets it; the caller reads and clears it.
+    [[nodiscard]] bool peaked() const;
+    void clearPeak();
+
+    // Chord model.
+    void updateIntervals();
+    void updateChordFrequencies();
+    // Sets harmonic 0 to 4 of every voice when selection is exactly 0, else of
+    // the voice that selectedVoice(selection) names, if any.
+    void setHarmonic(int32_t harmonic, float percent, float selection);
 
     // Writes `frames` samples of one output channel. MIDI mode, in which every
     // voice plays voice 0's levels weighted by its velocity, holds for the call
     // when midiSwitch is exactly 1.
     void render(int32_t frames, float* out, double sampleRate, int32_t channel, float midiSwitch);
 
-    // Chord model.
-    void updateIntervals();
-    void updateChordFrequencies();
-    void setHarmonic(int32_t harmonicParam, float percent, float selection);
-
-    // Semitones above voice 0 for voices 1, 2, ...; -1 ends the list. Written and
-    // read by parameter changes, which may come on more than one host thread.
-    std::array<Relaxed<int32_t>, kNumVoices> intervals{};
-    Relaxed<float> gain{0.0F};
-    Relaxed<int32_t> chordType{kChordDur};
-    std::array<CChordVoice, kNumVoices> voices{};
-    std::array<Relaxed<float>, kNumVoices> velocities{};
-    Relaxed<bool> peaked{false};
+    // The oscillators of voice 0 to 4 (unchecked: the caller keeps to the
+    // range), for reference renders in tests and benchmarks. Audio thread data.
+    [[nodiscard]] OscillatorStates& oscillators(int32_t voice);
+    [[nodiscard]] const OscillatorStates& oscillators(int32_t voice) const;
 
 private:
+    static bool isVoice(int32_t voice) { return voice >= 0 && voice < kNumVoices; }
+    static bool isHarmonic(int32_t harmonic) { return harmonic >= 0 && harmonic < kNumHarmonics; }
+
+    // Calls visit(bits, field) for every setting a layout derives from: its
+    // bits as the engine holds them now, and the snapshot's field for it.
+    template <typename Snapshot, typename Visit>
+    void forEachSetting(double sampleRate, bool midiMode, Snapshot& snapshot, Visit&& visit) const;
     // Whether a setting now differs from `previous`.
     bool settingsDiffer(double sampleRate, bool midiMode, const SettingsSnapshot& previous) const;
     // Fills `settings`, every field.
@@ -67,6 +93,16 @@ private:
     void keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
                             bool reachedFullScale);
 
+    // Written and read by parameter changes, which may come on more than one
+    // host thread; render reads the settings once per call and writes only
+    // peakReached.
+    std::array<Relaxed<int32_t>, kNumVoices> intervals{};
+    Relaxed<float> currentGain{0.0F};
+    Relaxed<int32_t> currentChordType{kChordDur};
+    std::array<CChordVoice, kNumVoices> voices{};
+    std::array<Relaxed<float>, kNumVoices> velocities{};
+    Relaxed<bool> peakReached{false};
+
     // Audio thread only.
     RenderState renderState;
 };
@@ -78,3 +114,59 @@ int32_t selectedVoice(float selection);
 
 // Index of the last voice that a chord type plays.
 int32_t lastVoiceFor(int32_t chordType);
+
+// Inline so that a caller reading the settings per sample, as the literal
+// reference render does, pays no call for each.
+
+inline void CChordEngine::setVoiceFrequency(int32_t voice, float hz) {
+    if (isVoice(voice)) {
+        voices[voice].frequency = hz;
+    }
+}
+
+inline float CChordEngine::voiceFrequency(int32_t voice) const {
+    return isVoice(voice) ? voices[voice].frequency.load() : 0.0F;
+}
+
+inline void CChordEngine::setHarmonicLevel(int32_t voice, int32_t harmonic, float percent) {
+    if (isVoice(voice) && isHarmonic(harmonic)) {
+        voices[voice].harmonics[harmonic] = percent;
+    }
+}
+
+inline float CChordEngine::harmonicLevel(int32_t voice, int32_t harmonic) const {
+    return isVoice(voice) && isHarmonic(harmonic) ? voices[voice].harmonics[harmonic].load() : 0.0F;
+}
+
+inline void CChordEngine::setVelocity(int32_t voice, float velocity) {
+    if (isVoice(voice)) {
+        velocities[voice] = velocity;
+    }
+}
+
+inline float CChordEngine::velocity(int32_t voice) const {
+    return isVoice(voice) ? velocities[voice].load() : 0.0F;
+}
+
+inline void CChordEngine::setChordType(int32_t type) { currentChordType = type; }
+
+inline int32_t CChordEngine::chordType() const { return currentChordType.load(); }
+
+inline float CChordEngine::gain() const { return currentGain.load(); }
+
+inline int32_t CChordEngine::interval(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(intervals.size()) ? intervals[index].load()
+                                                                         : 0;
+}
+
+inline bool CChordEngine::peaked() const { return peakReached.load(); }
+
+inline void CChordEngine::clearPeak() { peakReached = false; }
+
+inline OscillatorStates& CChordEngine::oscillators(int32_t voice) {
+    return voices[voice].oscillators;
+}
+
+inline const OscillatorStates& CChordEngine::oscillators(int32_t voice) const {
+    return voices[voice].oscillators;
+}

@@ -49,33 +49,31 @@ void setWeights(KernelBlock& block, int32_t i, double level, double velocity) {
     }
 }
 
-// Calls visit(bits, field) for every setting a layout derives from: its bits
-// as the engine holds them now, and the snapshot's field for it.
+}  // namespace
+
 template <typename Snapshot, typename Visit>
-void forEachSetting(const CChordEngine& engine, double sampleRate, bool midiMode,
-                    Snapshot& snapshot, Visit&& visit) {
+void CChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& snapshot,
+                                  Visit&& visit) const {
     visit(std::bit_cast<uint64_t>(sampleRate), snapshot.sampleRateBits);
-    visit(engine.chordType.load(), snapshot.chordType);
-    visit(std::bit_cast<uint32_t>(engine.gain.load()), snapshot.gainBits);
+    visit(currentChordType.load(), snapshot.chordType);
+    visit(std::bit_cast<uint32_t>(currentGain.load()), snapshot.gainBits);
     visit(midiMode, snapshot.midiMode);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        const CChordVoice& voice = engine.voices[v];
+        const CChordVoice& voice = voices[v];
         visit(std::bit_cast<uint32_t>(voice.frequency.load()), snapshot.frequencyBits[v]);
-        visit(std::bit_cast<uint32_t>(engine.velocities[v].load()), snapshot.velocityBits[v]);
+        visit(std::bit_cast<uint32_t>(velocities[v].load()), snapshot.velocityBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
             visit(std::bit_cast<uint32_t>(voice.harmonics[h].load()), snapshot.percentBits[v][h]);
         }
     }
 }
 
-}  // namespace
-
 bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
                                   const SettingsSnapshot& previous) const {
     // Compared as they are read, without branches and without keeping them:
     // nearly always every setting is what the layout was made from.
     uint64_t differ = 0;
-    forEachSetting(*this, sampleRate, midiMode, previous, [&differ](auto bits, auto old) {
+    forEachSetting(sampleRate, midiMode, previous, [&differ](auto bits, auto old) {
         differ |= static_cast<uint64_t>(bits ^ old);
     });
     return differ != 0;
@@ -83,8 +81,7 @@ bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
 
 void CChordEngine::readSettings(double sampleRate, bool midiMode,
                                 SettingsSnapshot& settings) const {
-    forEachSetting(*this, sampleRate, midiMode, settings,
-                   [](auto bits, auto& field) { field = bits; });
+    forEachSetting(sampleRate, midiMode, settings, [](auto bits, auto& field) { field = bits; });
 }
 
 const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
@@ -135,8 +132,9 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
             setWeights(block, count, level / kLevelScale,
                        std::bit_cast<float>(settings.velocityBits[v]));
             renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
-            renderState.cosHome[count] = &voices[v].cosState[h];
-            renderState.sinHome[count] = &voices[v].sinState[h];
+            OscillatorStates& oscillators = voices[v].oscillators;
+            renderState.cosHome[count] = &oscillators.cosState[h];
+            renderState.sinHome[count] = &oscillators.sinState[h];
             ++count;
         }
     }
@@ -156,11 +154,11 @@ void CChordEngine::fitChannel(int32_t channel) {
     const KernelBlock& block = renderState.block;
     for (int32_t i = 0; i < block.count; ++i) {
         const int slot = renderState.slot[i];
-        CChordVoice& voice = voices[slot / kNumHarmonics];
+        OscillatorStates& oscillators = voices[slot / kNumHarmonics].oscillators;
         const int h = slot % kNumHarmonics;
-        float& lastEpsilon = voice.lastEpsilon[h][channel];
-        keepAmplitude(voice.cosState[h][channel], voice.sinState[h][channel], lastEpsilon,
-                      block.epsilon[i]);
+        float& lastEpsilon = oscillators.lastEpsilon[h][channel];
+        keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
+                      lastEpsilon, block.epsilon[i]);
         lastEpsilon = static_cast<float>(block.epsilon[i]);
     }
     renderState.channelLayout[channel] = renderState.layout;
@@ -252,6 +250,6 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         scatterStates(channel);
     }
     if (reachedFullScale) {
-        peaked = true;
+        peakReached = true;
     }
 }

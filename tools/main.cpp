@@ -15,6 +15,7 @@
 #include "midi_file.h"
 #include "options.h"
 #include "output_file.h"
+#include "identity.h"
 #include "param_ids.h"
 #include "param_settings.h"
 #include "parameter_list.h"
@@ -96,7 +97,7 @@ int run(const std::vector<std::string>& arguments) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    VstModule module(options.pluginPath.empty() ? besideThisTool("Lumivox.so") : options.pluginPath);
+    VstModule module(options.pluginPath.empty() ? besideThisTool(std::string(identity::kModuleBaseName) + ".so") : options.pluginPath);
 
     std::vector<ParameterChange> changes;
     if (options.midiMode) {

@@ -9,14 +9,14 @@
 #include "platform_window.h"
 #include "view.h"
 
-class AEffGUIEditor;
+class CGuiEditor;
 class COptionMenu;
 
 class CFrame : public CView, private PlatformWindowClient {
 public:
     // parent: the host's window; null gives a frame with no window, which
     // only draws where it is told to.
-    CFrame(const CRect& size, void* parent, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* parent, CGuiEditor* editor);
     ~CFrame() override;
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
@@ -54,7 +54,7 @@ private:
     void closePopup();
     void drawArea(CDrawContext& context, const CRect& area);
 
-    AEffGUIEditor* editor;
+    CGuiEditor* editor;
     std::vector<std::unique_ptr<CView>> views;
     std::unique_ptr<CView> popup;
     COptionMenu* popupOwner = nullptr;

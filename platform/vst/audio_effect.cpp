@@ -153,6 +153,13 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             getParameterName(index, text);
         }
         return 0;
+    case effGetChunk:
+        return getChunk(static_cast<void**>(ptr), index != 0);
+    case effSetChunk:
+        if (value < 0 || value > INT32_MAX) {
+            return 0;
+        }
+        return setChunk(ptr, static_cast<int32_t>(value), index != 0);
     case effSetSampleRate:
         setSampleRate(opt);
         return 0;

@@ -41,6 +41,11 @@ public:
     virtual void getParameterName(int32_t /*index*/, char* text) { text[0] = '\0'; }
     virtual bool canParameterBeAutomated(int32_t /*index*/) { return true; }
     virtual int32_t getVstVersion() { return kVstVersion; }
+    // The state as one block of bytes, for effects whose programs are chunks.
+    // getChunk answers its size and points data at memory the effect keeps
+    // until the next call; setChunk answers 1 when it took the block.
+    virtual int32_t getChunk(void** /*data*/, bool /*isPreset*/) { return 0; }
+    virtual int32_t setChunk(void* /*data*/, int32_t /*byteSize*/, bool /*isPreset*/) { return 0; }
 
     float getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
     int32_t getBlockSize() const { return blockSize.load(std::memory_order_relaxed); }
@@ -59,6 +64,7 @@ protected:
     void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
+    void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
     void setFlag(int32_t flag, bool state);
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0) const;

@@ -14,6 +14,7 @@
 
 #include "draw/cairo_draw_context.h"
 #include "editor.h"
+#include "vst_editor_bridge.h"
 #include "vst_template.h"
 
 struct HostReport {
@@ -111,12 +112,13 @@ protected:
         return 0;
     }
 
-    static AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+    static AEffEditor* makeEditor(CVSTTemplate* effect) { return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    }
 
     void SetUp() override {
         current = this;
         effect = std::make_unique<CVSTTemplate>(&EditorTest::host, &EditorTest::makeEditor);
-        editor = static_cast<CEditor*>(effect->getEditor());
+        editor = &static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
         reports.clear();
     }
     void TearDown() override {

@@ -23,7 +23,7 @@ int32_t sliderY(int32_t row) { return 40 + 16 * row + 8; }
 
 TEST_F(EditorTest, TheWindowSizeIsKnownBeforeTheFirstOpen) {
     ERect* rect = nullptr;
-    ASSERT_TRUE(editor->getRect(&rect));
+    ASSERT_TRUE(effect->getEditor()->getRect(&rect));
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->bottom, 290);
@@ -158,7 +158,7 @@ TEST_F(EditorTest, MenusTakeTheWholePartOfAValueThatNamesAnEntry) {
     for (const auto& [value, shown] : std::vector<std::pair<float, int>>{
              {2.0F, 2}, {0.7F, 0}, {7.0F, 0}, {4.0F, 4}, {-1.0F, 4}, {4.99F, 4}}) {
         SCOPED_TRACE(value);
-        editor->setParameter(kParamChords, value);
+        editor->parameterChanged(kParamChords, value);
         EXPECT_EQ(chords.getCurrentIndex(), shown);
     }
 }
@@ -267,9 +267,9 @@ TEST_F(EditorTest, IdleWithNothingPendingTouchesNoControl) {
 
 TEST_F(EditorTest, BadIndicesChangeNothing) {
     openOffscreen();
-    editor->setParameter(-1, 1.0F);
-    editor->setParameter(kNumParams, 1.0F);
-    std::thread other([this] { editor->setParameter(99, 1.0F); });
+    editor->parameterChanged(-1, 1.0F);
+    editor->parameterChanged(kNumParams, 1.0F);
+    std::thread other([this] { editor->parameterChanged(99, 1.0F); });
     other.join();
     editor->idle();
     EXPECT_EQ(editor->onOffButtons[kParamBypass]->getValue(), 0.0F);

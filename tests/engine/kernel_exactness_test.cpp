@@ -40,7 +40,8 @@ public:
         fastOut.assign(static_cast<size_t>(frames), -7.0F);
         referenceOut.assign(static_cast<size_t>(frames), -7.0F);
         fast->render(frames, fastOut.data(), sampleRate, channel, midiSwitch);
-        referenceRender(*reference, frames, referenceOut.data(), sampleRate, channel, midiSwitch);
+        const bool referencePeaked = referenceRender(*reference, frames, referenceOut.data(),
+                                                     sampleRate, channel, midiSwitch);
         for (int32_t n = 0; n < frames; ++n) {
             if (std::bit_cast<uint32_t>(fastOut[n]) != std::bit_cast<uint32_t>(referenceOut[n])) {
                 ADD_FAILURE() << "sample " << n << " of a " << frames << "-frame block, channel "
@@ -50,12 +51,11 @@ public:
                 return;
             }
         }
-        if (fast->peaked.load() != reference->peaked.load()) {
+        if (fast->peaked() != referencePeaked) {
             ADD_FAILURE() << "peak flag differs after " << framesDone << " frames";
             mismatched = true;
         }
-        fast->peaked = false;
-        reference->peaked = false;
+        fast->clearPeak();
         expectSameStates();
     }
 
@@ -73,10 +73,10 @@ private:
         for (int v = 0; v < kNumVoices; ++v) {
             for (int h = 0; h < kNumHarmonics; ++h) {
                 for (int c = 0; c < kNumChannels; ++c) {
-                    const float* a = &fast->voices[v].cosState[h][c];
-                    const float* b = &reference->voices[v].cosState[h][c];
-                    const float* x = &fast->voices[v].sinState[h][c];
-                    const float* y = &reference->voices[v].sinState[h][c];
+                    const float* a = &fast->oscillators(v).cosState[h][c];
+                    const float* b = &reference->oscillators(v).cosState[h][c];
+                    const float* x = &fast->oscillators(v).sinState[h][c];
+                    const float* y = &reference->oscillators(v).sinState[h][c];
                     if (std::bit_cast<uint32_t>(*a) != std::bit_cast<uint32_t>(*b) ||
                         std::bit_cast<uint32_t>(*x) != std::bit_cast<uint32_t>(*y)) {
                         ADD_FAILURE() << "state of voice " << v << " harmonic " << h + 1
@@ -118,14 +118,14 @@ void setAllLevels(TwinEngines& twins, std::mt19937& random, float low, float hig
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
             const float percent = uniform(random, low, high);
-            twins.set([=](CChordEngine& e) { e.voices[v].harmonics[h] = percent; });
+            twins.set([=](CChordEngine& e) { e.setHarmonicLevel(v, h, percent); });
         }
     }
 }
 
 void setRoot(TwinEngines& twins, float hz) {
     twins.set([=](CChordEngine& e) {
-        e.voices[0].frequency = hz;
+        e.setVoiceFrequency(0, hz);
         e.updateIntervals();
         e.updateChordFrequencies();
     });
@@ -142,7 +142,7 @@ void playChords(TwinEngines& twins, std::mt19937& random) {
         const int change = std::uniform_int_distribution<int>(0, 9)(random);
         if (change == 0) {
             type = (type + 1) % (kChordDur12 + 1);
-            twins.set([=](CChordEngine& e) { e.chordType = type; });
+            twins.set([=](CChordEngine& e) { e.setChordType(type); });
             setRoot(twins, uniform(random, 130.5F, 1048.0F));
         } else if (change == 1) {
             setRoot(twins, uniform(random, 130.5F, 1048.0F));
@@ -170,7 +170,7 @@ void playChords(TwinEngines& twins, std::mt19937& random) {
 void playMidi(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 48000.0;
     twins.set([](CChordEngine& e) {
-        e.chordType = kChordMidiVoices;
+        e.setChordType(kChordMidiVoices);
         e.setVolume(1.7F);
     });
     setAllLevels(twins, random, 0.0F, 100.0F);
@@ -184,7 +184,7 @@ void playMidi(TwinEngines& twins, std::mt19937& random) {
                                         : 0.0F;
             twins.set([=](CChordEngine& e) {
                 e.setVoiceFrequency(slot, hz);
-                e.velocities[slot] = velocity;
+                e.setVelocity(slot, velocity);
             });
         }
         if (std::uniform_int_distribution<int>(0, 20)(random) == 0) {
@@ -194,17 +194,27 @@ void playMidi(TwinEngines& twins, std::mt19937& random) {
     }
 }
 
+// A volume level, and a factor on the harmonic levels for weights fainter than
+// any gain: together they give the partials' weights.
+struct Loudness {
+    float volume;
+    float levelScale;
+};
+
 // The edges: partials at, just below and just above half the sample rate,
 // zero, negative and non-finite frequencies, rates from 8 kHz to 192 kHz,
-// negative and zero gains, levels outside 0 to 100, chord types and MIDI
-// switches that mean nothing.
+// negative, zero and the smallest gains, levels outside 0 to 100, chord types
+// and MIDI switches that mean nothing.
 void playEdges(TwinEngines& twins, std::mt19937& random) {
     static constexpr double kRates[] = {8000.0, 22050.0, 44100.0, 96000.0, 192000.0};
     static constexpr float kSwitches[] = {0.0F, 1.0F, 0.999F, 2.0F,
                                           std::numeric_limits<float>::quiet_NaN()};
     static constexpr int32_t kTypes[] = {kChordDur, kChordTon, kChordDur7, kChordDur12,
                                          kChordMidiVoices, 7, -1};
-    static constexpr float kGains[] = {1.0F, 0.0F, -0.75F, 3.5F, 1e-30F};
+    // Gains 1, 0, -0.75, 3.5 and the least above 0 (1.7e-7, with weights
+    // near 1e-30 in all).
+    static constexpr Loudness kLoudness[] = {
+        {2.0F, 1.0F}, {1.0F, 1.0F}, {0.5946035F, 1.0F}, {11.313708F, 1.0F}, {1.0000001F, 1e-23F}};
     int64_t framesAtRate = 0;
     while (framesAtRate < static_cast<int64_t>(kSeconds * 44100.0) && !twins.failed()) {
         const double rate = kRates[std::uniform_int_distribution<int>(0, 4)(random)];
@@ -222,17 +232,17 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
             case 6: hz = std::numeric_limits<float>::infinity(); break;
             default: hz = std::numeric_limits<float>::quiet_NaN(); break;
             }
-            twins.set([=](CChordEngine& e) { e.voices[v].frequency = hz; });
+            twins.set([=](CChordEngine& e) { e.setVoiceFrequency(v, hz); });
         }
-        setAllLevels(twins, random, -150.0F, 400.0F);
+        const Loudness loudness = kLoudness[std::uniform_int_distribution<int>(0, 4)(random)];
+        setAllLevels(twins, random, -150.0F * loudness.levelScale, 400.0F * loudness.levelScale);
         const int32_t type = kTypes[std::uniform_int_distribution<int>(0, 6)(random)];
-        const float gain = kGains[std::uniform_int_distribution<int>(0, 4)(random)];
         const float velocity = uniform(random, -1.0F, 2.0F);
         twins.set([=](CChordEngine& e) {
-            e.chordType = type;
-            e.gain = gain;
-            for (auto& v : e.velocities) {
-                v = velocity;
+            e.setChordType(type);
+            e.setVolume(loudness.volume);
+            for (int v = 0; v < kNumVoices; ++v) {
+                e.setVelocity(v, velocity);
             }
         });
         const float midiSwitch = kSwitches[std::uniform_int_distribution<int>(0, 4)(random)];
@@ -247,7 +257,7 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
 void playPeaks(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
     twins.set([](CChordEngine& e) {
-        e.chordType = kChordDur12;
+        e.setChordType(kChordDur12);
         e.setVolume(2.0F);
     });
     setAllLevels(twins, random, 100.0F, 100.0F);
@@ -259,29 +269,33 @@ void playPeaks(TwinEngines& twins, std::mt19937& random) {
 
 // Faint signals: oscillator states scaled down to the float's subnormal range
 // (and others of ordinary size, and zeros of either sign, still or turning)
-// with coefficients from none to ordinary, and gains that bring the sums down
-// there; the faint values must round as the cast does, on the subnormal grid,
-// and every zero keep its sign.
+// with coefficients from none to ordinary, and weights (levels times gain)
+// that bring the sums down there; the faint values must round as the cast
+// does, on the subnormal grid, and every zero keep its sign.
 void playFaint(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
     static constexpr float kScales[] = {1e-39F, 3e-38F, 1e-30F, 1.0F, -0.0F};
     static constexpr float kSines[] = {0.0F, -0.0F};
     static constexpr float kRoots[] = {0.0F, 1e-9F, 2e-4F, 261.6F, 3000.0F};
-    static constexpr float kGains[] = {-1.0F, 1e-30F, 1e-34F, 3e-37F};
-    setAllLevels(twins, random, 50.0F, 100.0F);
-    twins.set([](CChordEngine& e) { e.chordType = kChordDur12; });
+    // Gains -1, 1, 0.58 and -0.51 on levels of 50 % to 100 % scaled down by up
+    // to 3e-37.
+    static constexpr Loudness kLoudness[] = {
+        {0.5F, 1.0F}, {2.0F, 1e-30F}, {1.5F, 1e-34F}, {0.7F, 3e-37F}};
+    twins.set([](CChordEngine& e) { e.setChordType(kChordDur12); });
     while (twins.frames() < static_cast<int64_t>(2.0 * kRate) && !twins.failed()) {
         setRoot(twins, kRoots[std::uniform_int_distribution<int>(0, 4)(random)]);
         const float scale = kScales[std::uniform_int_distribution<int>(0, 4)(random)];
         const float sine = kSines[std::uniform_int_distribution<int>(0, 1)(random)];
-        const float gain = kGains[std::uniform_int_distribution<int>(0, 3)(random)];
+        const Loudness loudness = kLoudness[std::uniform_int_distribution<int>(0, 3)(random)];
+        setAllLevels(twins, random, 50.0F * loudness.levelScale, 100.0F * loudness.levelScale);
         twins.set([=](CChordEngine& e) {
-            e.gain = gain;
-            for (auto& voice : e.voices) {
+            e.setVolume(loudness.volume);
+            for (int v = 0; v < kNumVoices; ++v) {
+                OscillatorStates& oscillators = e.oscillators(v);
                 for (int h = 0; h < kNumHarmonics; ++h) {
                     for (int c = 0; c < kNumChannels; ++c) {
-                        voice.cosState[h][c] = 0.9F * scale;
-                        voice.sinState[h][c] = sine;
+                        oscillators.cosState[h][c] = 0.9F * scale;
+                        oscillators.sinState[h][c] = sine;
                     }
                 }
             }
@@ -291,30 +305,30 @@ void playFaint(TwinEngines& twins, std::mt19937& random) {
 }
 
 // Two MIDI voices on one note with nearly opposite states: their sum is far
-// smaller than either, and with a faint gain falls below the normal floats.
-// Ordinary and faint gains alternate, so what the kernels learn of one
+// smaller than either, and with a faint level falls below the normal floats.
+// Ordinary and faint levels alternate, so what the kernels learn of one
 // layout must not carry over to the next.
 void playCancelling(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
-    static constexpr float kGains[] = {1.0F, 1e-35F};
+    static constexpr float kLevels[] = {100.0F, 1e-33F};
     twins.set([](CChordEngine& e) {
-        e.chordType = kChordMidiVoices;
-        e.voices[0].harmonics[0] = 100.0F;
+        e.setChordType(kChordMidiVoices);
+        e.setVolume(2.0F);
         for (int slot = 0; slot < 2; ++slot) {
             e.setVoiceFrequency(slot, 440.0F);
-            e.velocities[slot] = 1.0F;
+            e.setVelocity(slot, 1.0F);
         }
     });
     for (int block = 0; twins.frames() < static_cast<int64_t>(0.5 * kRate) && !twins.failed();
          ++block) {
-        const float gain = kGains[block % 2];
+        const float level = kLevels[block % 2];
         twins.set([=](CChordEngine& e) {
-            e.gain = gain;
+            e.setHarmonicLevel(0, 0, level);
             for (int c = 0; c < kNumChannels; ++c) {
-                e.voices[0].cosState[0][c] = 0.9F;
-                e.voices[1].cosState[0][c] = -0.9F * (1.0F - 0x1p-12F);
-                e.voices[0].sinState[0][c] = 0.0F;
-                e.voices[1].sinState[0][c] = 0.0F;
+                e.oscillators(0).cosState[0][c] = 0.9F;
+                e.oscillators(1).cosState[0][c] = -0.9F * (1.0F - 0x1p-12F);
+                e.oscillators(0).sinState[0][c] = 0.0F;
+                e.oscillators(1).sinState[0][c] = 0.0F;
             }
         });
         twins.renderStereo(blockLength(random), kRate, 1.0F);

@@ -11,21 +11,23 @@
 namespace {
 
 constexpr double kRate = 44100.0;
+// The volume level whose gain is exactly 1.
+constexpr float kUnitGainVolume = 2.0F;
 
 // What the recursion keeps constant for a coefficient: 0.81 for a fresh state.
-double invariant(const CChordVoice& voice, int harmonic, int channel) {
-    const double c = voice.cosState[harmonic][channel];
-    const double s = voice.sinState[harmonic][channel];
-    const double eps = voice.lastEpsilon[harmonic][channel];
+double invariant(const OscillatorStates& oscillators, int harmonic, int channel) {
+    const double c = oscillators.cosState[harmonic][channel];
+    const double s = oscillators.sinState[harmonic][channel];
+    const double eps = oscillators.lastEpsilon[harmonic][channel];
     return c * c + s * s - eps * c * s;
 }
 
 CChordEngine fiveHarmonicTone() {
     CChordEngine engine;
-    engine.chordType = kChordTon;
-    engine.gain = 1.0F;
+    engine.setChordType(kChordTon);
+    engine.setVolume(kUnitGainVolume);
     for (int h = 0; h < kNumHarmonics; ++h) {
-        engine.voices[0].harmonics[h] = 100.0F;
+        engine.setHarmonicLevel(0, h, 100.0F);
     }
     return engine;
 }
@@ -39,11 +41,11 @@ TEST(OscillatorStability, RandomRetunesEveryBlockKeepTheAmplitude) {
     std::vector<float> block(64);
     const int blocks = static_cast<int>(30 * kRate / 64);
     for (int b = 0; b < blocks; ++b) {
-        engine.voices[0].frequency = note(random);
+        engine.setVoiceFrequency(0, note(random));
         engine.render(64, block.data(), kRate, 0, 0.0F);
     }
     for (int h = 0; h < kNumHarmonics; ++h) {
-        EXPECT_NEAR(std::sqrt(invariant(engine.voices[0], h, 0)), 0.9, 0.009) << "harmonic " << h + 1;
+        EXPECT_NEAR(std::sqrt(invariant(engine.oscillators(0), h, 0)), 0.9, 0.009) << "harmonic " << h + 1;
     }
     for (float s : block) {
         ASSERT_LT(std::fabs(s), 10.0F);
@@ -55,8 +57,8 @@ TEST(OscillatorStability, UnchangedTuningLeavesTheRecursionUntouched) {
     // engines, one rendered in one block and one in many, agree to the bit.
     CChordEngine whole = fiveHarmonicTone();
     CChordEngine pieces = fiveHarmonicTone();
-    whole.voices[0].frequency = 523.25F;
-    pieces.voices[0].frequency = 523.25F;
+    whole.setVoiceFrequency(0, 523.25F);
+    pieces.setVoiceFrequency(0, 523.25F);
     std::vector<float> a(4096);
     std::vector<float> b(4096);
     whole.render(4096, a.data(), kRate, 0, 0.0F);
@@ -70,17 +72,17 @@ TEST(OscillatorStability, PartialWhoseCoefficientRoundsToTwoIsSilent) {
     // Just below half the sample rate 2*sin(step/2) rounds to 2, where the
     // recursion grows by 1.8 every sample instead of turning.
     CChordEngine engine;
-    engine.chordType = kChordTon;
-    engine.gain = 1.0F;
-    engine.voices[0].harmonics[0] = 100.0F;
-    engine.voices[0].frequency = 22049.0F;
+    engine.setChordType(kChordTon);
+    engine.setVolume(kUnitGainVolume);
+    engine.setHarmonicLevel(0, 0, 100.0F);
+    engine.setVoiceFrequency(0, 22049.0F);
     std::vector<float> out(10000, -7.0F);
     engine.render(10000, out.data(), kRate, 0, 0.0F);
     for (float s : out) {
         ASSERT_EQ(s, 0.0F);
     }
-    EXPECT_EQ(engine.voices[0].cosState[0][0], kInitialCosState);
-    EXPECT_EQ(engine.voices[0].sinState[0][0], 0.0F);
+    EXPECT_EQ(engine.oscillators(0).cosState[0][0], kInitialCosState);
+    EXPECT_EQ(engine.oscillators(0).sinState[0][0], 0.0F);
 }
 
 }  // namespace

@@ -38,21 +38,21 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
 
 }  // namespace
 
-void referenceRender(CChordEngine& engine, int32_t frames, float* out, double sampleRate,
+bool referenceRender(CChordEngine& engine, int32_t frames, float* out, double sampleRate,
                      int32_t channel, float midiSwitch) {
     if (frames <= 0 || out == nullptr || channel < 0 || channel >= kNumChannels) {
-        return;
+        return false;
     }
     const bool midiMode = midiSwitch == 1.0F;
     const int32_t lastVoice = engine.lastVoiceIndex();
-    const double blockGain = engine.gain.load();
+    const double blockGain = engine.gain();
 
     std::array<Partial, kNumPartials> partials{};
     int count = 0;
     for (int32_t v = 0; v <= lastVoice; ++v) {
-        CChordVoice& voice = engine.voices[v];
+        OscillatorStates& oscillators = engine.oscillators(v);
         const auto omega = static_cast<float>(2.0 * std::numbers::pi *
-                                              static_cast<double>(voice.frequency.load()) /
+                                              static_cast<double>(engine.voiceFrequency(v)) /
                                               sampleRate);
         for (int k = 1; k <= kNumHarmonics; ++k) {
             Partial& p = partials[count++];
@@ -60,13 +60,12 @@ void referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
             const auto epsilon = static_cast<float>(2.0 * std::sin(step / 2.0));
             p.sounds = std::fabs(step) < std::numbers::pi && std::fabs(epsilon) < 2.0F;
             p.epsilon = p.sounds ? static_cast<double>(epsilon) : 0.0;
-            const float percent = midiMode ? engine.voices[0].harmonics[k - 1].load()
-                                           : voice.harmonics[k - 1].load();
+            const float percent = engine.harmonicLevel(midiMode ? 0 : v, k - 1);
             p.level = static_cast<double>(percent) / kLevelScale;
-            p.velocity = static_cast<double>(engine.velocities[v].load());
-            p.cosState = &voice.cosState[k - 1][channel];
-            p.sinState = &voice.sinState[k - 1][channel];
-            p.lastEpsilon = &voice.lastEpsilon[k - 1][channel];
+            p.velocity = static_cast<double>(engine.velocity(v));
+            p.cosState = &oscillators.cosState[k - 1][channel];
+            p.sinState = &oscillators.sinState[k - 1][channel];
+            p.lastEpsilon = &oscillators.lastEpsilon[k - 1][channel];
         }
     }
 
@@ -106,7 +105,5 @@ void referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
         *partials[i].cosState = c[i];
         *partials[i].sinState = s[i];
     }
-    if (reachedFullScale) {
-        engine.peaked = true;
-    }
+    return reachedFullScale;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "chord_engine.h"
@@ -10,15 +11,18 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
+// The volume level whose gain is exactly 1.
+constexpr float kUnitGainVolume = 2.0F;
+
 // A fresh engine playing one voice, as the effect sets it up for "TON".
-CChordEngine toneEngine(float hz, std::vector<float> levels, float gain = 1.0F) {
+CChordEngine toneEngine(float hz, std::vector<float> levels, float volume = kUnitGainVolume) {
     CChordEngine engine;
-    engine.chordType = kChordTon;
-    engine.voices[0].frequency = hz;
+    engine.setChordType(kChordTon);
+    engine.setVoiceFrequency(0, hz);
     for (size_t h = 0; h < levels.size(); ++h) {
-        engine.voices[0].harmonics[h] = levels[h];
+        engine.setHarmonicLevel(0, static_cast<int32_t>(h), levels[h]);
     }
-    engine.gain = gain;
+    engine.setVolume(volume);
     return engine;
 }
 
@@ -31,26 +35,29 @@ std::vector<float> render(CChordEngine& engine, int frames, int channel = 0, flo
 
 TEST(Render, SilentWhileEveryLevelIsZero) {
     CChordEngine engine = toneEngine(440.0F, {});
-    engine.chordType = kChordDur12;
+    engine.setChordType(kChordDur12);
     for (float s : render(engine, 512)) {
         ASSERT_EQ(s, 0.0F);
     }
-    EXPECT_FALSE(engine.peaked);
+    EXPECT_FALSE(engine.peaked());
 }
 
 TEST(Render, FirstSamplesFollowTheRoundingRules) {
     CChordEngine one = toneEngine(440.0F, {100});
     EXPECT_EQ(render(one, 1)[0], 0.35999998F);
-    EXPECT_FALSE(one.peaked);
+    EXPECT_FALSE(one.peaked());
 
     CChordEngine five = toneEngine(440.0F, {100, 100, 100, 100, 100});
     EXPECT_EQ(render(five, 1)[0], 1.79999995F);
-    EXPECT_TRUE(five.peaked);
+    EXPECT_TRUE(five.peaked());
 }
 
 TEST(Render, FixedScenarioMatchesTheRecursionSampleForSample) {
-    // Harmonic 2 alone at 300 Hz, gain 0.5: the recursion written out by hand.
-    CChordEngine engine = toneEngine(300.0F, {0, 80}, 0.5F);
+    // Harmonic 2 alone at 300 Hz, gain about 0.5: the recursion written out
+    // by hand.
+    CChordEngine engine = toneEngine(300.0F, {0, 80}, std::numbers::sqrt2_v<float>);
+    const double gain = engine.gain();
+    ASSERT_NEAR(gain, 0.5, 1e-6);
     const std::vector<float> out = render(engine, 64);
     const auto omega = static_cast<float>(2.0 * M_PI * 300.0 / kRate);
     const double eps = static_cast<float>(2.0 * std::sin(2.0 * omega / 2.0));
@@ -59,7 +66,7 @@ TEST(Render, FixedScenarioMatchesTheRecursionSampleForSample) {
     for (int n = 0; n < 64; ++n) {
         c = static_cast<float>(c - s * eps);
         s = static_cast<float>(s + c * eps);
-        const auto expected = static_cast<float>(0.0 + 80.0 / 250.0 * c * 0.5);
+        const auto expected = static_cast<float>(0.0 + 80.0 / 250.0 * c * gain);
         ASSERT_EQ(out[n], expected) << "sample " << n;
     }
 }
@@ -94,10 +101,10 @@ TEST(Render, PartialAtOrAboveHalfTheRateIsSilentAndKeepsItsState) {
     for (float s : out) {
         ASSERT_EQ(s, 0.0F);
     }
-    EXPECT_EQ(engine.voices[0].cosState[4][0], 0.9F);
-    EXPECT_EQ(engine.voices[0].sinState[4][0], 0.0F);
+    EXPECT_EQ(engine.oscillators(0).cosState[4][0], 0.9F);
+    EXPECT_EQ(engine.oscillators(0).sinState[4][0], 0.0F);
 
-    engine.voices[0].harmonics[0] = 100.0F;
+    engine.setHarmonicLevel(0, 0, 100.0F);
     EXPECT_GT(peakMagnitude(render(engine, 256)), 0.3F);
 }
 
@@ -111,30 +118,30 @@ TEST(Render, ZeroFrequencyGivesASteadyOffset) {
 TEST(Render, TonAdvancesOnlyVoiceZero) {
     CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
     for (int v = 1; v < kNumVoices; ++v) {
-        engine.voices[v].frequency = 500.0F;
-        engine.voices[v].harmonics[0] = 100.0F;
+        engine.setVoiceFrequency(v, 500.0F);
+        engine.setHarmonicLevel(v, 0, 100.0F);
     }
     render(engine, 100);
-    EXPECT_NE(engine.voices[0].sinState[0][0], 0.0F);
+    EXPECT_NE(engine.oscillators(0).sinState[0][0], 0.0F);
     for (int v = 1; v < kNumVoices; ++v) {
-        EXPECT_EQ(engine.voices[v].sinState[0][0], 0.0F);
+        EXPECT_EQ(engine.oscillators(v).sinState[0][0], 0.0F);
     }
 }
 
 TEST(Render, MidiModeUsesVoiceZeroLevelsWeightedByVelocity) {
     CChordEngine engine;
-    engine.chordType = kChordMidiVoices;
-    engine.gain = 1.0F;
-    engine.voices[0].harmonics[0] = 100.0F;
-    engine.voices[2].frequency = 440.0F;
-    engine.velocities[2] = 0.5F;  // voice 2 has no levels of its own
+    engine.setChordType(kChordMidiVoices);
+    engine.setVolume(kUnitGainVolume);
+    engine.setHarmonicLevel(0, 0, 100.0F);
+    engine.setVoiceFrequency(2, 440.0F);
+    engine.setVelocity(2, 0.5F);  // voice 2 has no levels of its own
     const std::vector<float> out = render(engine, 1, 0, 1.0F);
     EXPECT_EQ(out[0], static_cast<float>(100.0 / 250.0 * 0.9F * 0.5 * 1.0));
 
     CChordEngine silent;
-    silent.chordType = kChordMidiVoices;
-    silent.gain = 1.0F;
-    silent.voices[0].harmonics[0] = 100.0F;
+    silent.setChordType(kChordMidiVoices);
+    silent.setVolume(kUnitGainVolume);
+    silent.setHarmonicLevel(0, 0, 100.0F);
     for (float s : render(silent, 16, 0, 1.0F)) {
         ASSERT_EQ(s, 0.0F) << "velocity 0 adds nothing";
     }
@@ -147,7 +154,7 @@ TEST(Render, OnlyAMidiSwitchOfExactlyOneMeansMidiMode) {
     }
 }
 
-TEST(Render, FullScaleSetsPeakedAndRenderNeverClearsIt) {
+TEST(Render, FullScaleSetsPeakedUntilTheCallerClearsIt) {
     // A still oscillator (0 Hz) whose cosine state gives the sample directly.
     struct Case {
         float state;
@@ -155,16 +162,25 @@ TEST(Render, FullScaleSetsPeakedAndRenderNeverClearsIt) {
     };
     for (Case c : {Case{1.0F, true}, Case{-1.0F, true}, Case{0.99999994F, false}}) {
         CChordEngine engine = toneEngine(0.0F, {250});
-        engine.voices[0].cosState[0][0] = c.state;
+        engine.oscillators(0).cosState[0][0] = c.state;
         EXPECT_EQ(render(engine, 1)[0], c.state);
-        EXPECT_EQ(engine.peaked, c.peaks) << c.state;
+        EXPECT_EQ(engine.peaked(), c.peaks) << c.state;
     }
 
     CChordEngine loud = toneEngine(440.0F, {100, 100, 100, 100, 100});
     render(loud, 4);
-    loud.voices[0].harmonics = {};
+    for (int h = 0; h < kNumHarmonics; ++h) {
+        loud.setHarmonicLevel(0, h, 0.0F);
+    }
     render(loud, 4);
-    EXPECT_TRUE(loud.peaked);
+    EXPECT_TRUE(loud.peaked());
+    loud.clearPeak();
+    EXPECT_FALSE(loud.peaked());
+    render(loud, 4);
+    EXPECT_FALSE(loud.peaked()) << "a quiet block after clearing reports nothing";
+    loud.setHarmonicLevel(0, 0, 1000.0F);
+    render(loud, 4);
+    EXPECT_TRUE(loud.peaked()) << "set again by the next peak";
 }
 
 TEST(Render, ChannelsKeepSeparateStates) {
@@ -185,7 +201,7 @@ TEST(Render, ChannelOneWithOtherStatesRendersItsOwn) {
     const auto playOnce = [](CChordEngine& engine) {
         render(engine, 64, 0);
         render(engine, 64, 1);
-        engine.voices[0].cosState[1][1] *= 0.5F;
+        engine.oscillators(0).cosState[1][1] *= 0.5F;
     };
     CChordEngine alone = toneEngine(440.0F, {100, 50});
     playOnce(alone);
@@ -197,7 +213,7 @@ TEST(Render, ChannelOneWithOtherStatesRendersItsOwn) {
     const std::vector<float> right = render(stereo, 256, 1);
     EXPECT_EQ(right, expected);
     EXPECT_NE(right, left);
-    EXPECT_EQ(stereo.voices[0].cosState[1][1], alone.voices[0].cosState[1][1]);
+    EXPECT_EQ(stereo.oscillators(0).cosState[1][1], alone.oscillators(0).cosState[1][1]);
 }
 
 TEST(Render, NothingHappensForEmptyBlocks) {
@@ -207,13 +223,13 @@ TEST(Render, NothingHappensForEmptyBlocks) {
         engine.render(frames, out.data(), kRate, 0, 0.0F);
         EXPECT_EQ(out, std::vector<float>(4, 3.0F));
     }
-    EXPECT_FALSE(engine.peaked);
-    EXPECT_EQ(engine.voices[0].cosState[0][0], 0.9F);
+    EXPECT_FALSE(engine.peaked());
+    EXPECT_EQ(engine.oscillators(0).cosState[0][0], 0.9F);
 }
 
 TEST(Render, BlockPartitionDoesNotChangeTheOutput) {
     CChordEngine whole = toneEngine(523.0F, {100, 30, 60, 10, 80});
-    whole.chordType = kChordDur12;
+    whole.setChordType(kChordDur12);
     CChordEngine pieces = whole;
     const std::vector<float> expected = render(whole, 5000);
     std::vector<float> got;

@@ -1,18 +1,23 @@
 // libFuzzer target of the host boundary: the input is a script of host calls
 // (dispatcher opcodes 0 to 80 with any index, value and option, parameters
 // with any index and float bits, event lists of any MIDI bytes, types and
-// sizes, and blocks of -5 to 4096 frames) made through the effect record, as
+// sizes, blocks of -5 to 4096 frames, and the effect's own chunk cut short or
+// with a bit flipped) made through the effect record, as
 // a host makes them. Every pointer is what a host may pass for its opcode.
 // After each call the texts must fit their limits, every getParameter must be
-// finite and every rendered sample must be finite. Runs on one thread.
+// finite, the effect's chunk must read back with finite values, and every
+// rendered sample must be finite. Runs on one thread.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "editor.h"
+#include "vst_editor_bridge.h"
 #include "vst_template.h"
 
 namespace {
@@ -60,7 +65,9 @@ intptr_t VST_CALL host(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, i
 }
 
 // The effect's own editor: effEditOpen with no host window opens it offscreen.
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+AEffEditor* makeEditor(CVSTTemplate* effect) {
+    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+}
 
 // The longest text each text request may write, without its terminating zero.
 int32_t textLimit(int32_t opcode) {
@@ -228,7 +235,44 @@ bool dispatch(AEffect* record, Script& script) {
     return true;
 }
 
+std::vector<uint8_t> currentChunk(AEffect* record) {
+    void* data = nullptr;
+    const intptr_t size = record->dispatcher(record, effGetChunk, 0, 0, &data, 0.0F);
+    if (size <= 0 || data == nullptr) {
+        fail("no chunk", size);
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+// The effect's own chunk, cut short or with one bit flipped, set back.
+void sendDamagedChunk(AEffect* record, Script& script) {
+    std::vector<uint8_t> chunk = currentChunk(record);
+    const auto where = script.take<uint16_t>();
+    if (script.take<uint8_t>() % 2 == 0) {
+        chunk.resize(where % chunk.size());
+    } else {
+        chunk[(where / 8U) % chunk.size()] ^= static_cast<uint8_t>(1U << (where % 8U));
+    }
+    std::vector<uint8_t> copy = chunk;
+    record->dispatcher(record, effSetChunk, 0, static_cast<intptr_t>(copy.size()),
+                       copy.empty() ? nullptr : copy.data(), 0.0F);
+}
+
 void checkState(AEffect* record) {
+    // Whatever the effect took, its whole state reads back as finite values.
+    const std::vector<uint8_t> chunk = currentChunk(record);
+    const std::optional<InstrumentState> state = state_format::decode(chunk, CInstrument::defaultState());
+    if (!state) {
+        fail("the effect's own chunk does not read back", static_cast<int64_t>(chunk.size()));
+    }
+    for (const auto& voice : state->levels) {
+        for (const float level : voice) {
+            if (!std::isfinite(level)) {
+                fail("a level not finite", 0);
+            }
+        }
+    }
     for (int32_t index = -1; index <= kNumParams; ++index) {
         if (!std::isfinite(record->getParameter(record, index))) {
             fail("getParameter not finite", index);
@@ -252,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AEffect* record = effect->getAeffect();
     bool open = true;
     for (int step = 0; step < kMaxSteps && open && !script.done(); ++step) {
-        switch (script.take<uint8_t>() % 5) {
+        switch (script.take<uint8_t>() % 6) {
         case 0:
             open = dispatch(record, script);
             break;
@@ -266,6 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3:
             sendEvents(record, script);
+            break;
+        case 5:
+            sendDamagedChunk(record, script);
             break;
         default:
             process(record, script);

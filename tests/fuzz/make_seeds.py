@@ -36,6 +36,10 @@ def process(frames, mode=0):
     return bytes([4]) + struct.pack("<HB", frames + 5, mode)
 
 
+def damaged_chunk(where, cut):
+    return bytes([5]) + struct.pack("<HB", where, 0 if cut else 1)
+
+
 loud = b"".join(set_param(i, 1.0) for i in range(2, 8))
 seeds = {
     "every_opcode": b"".join(dispatch(op, 0, 0, 0.0) for op in range(81) if op != 1),
@@ -56,6 +60,9 @@ seeds = {
     "editor_calls": dispatch(13) + dispatch(14) + dispatch(19) + dispatch(59, 65, 1, 3.0)
     + dispatch(60, 65, 1, 1e9) + dispatch(61, 0, 2) + dispatch(15),
     "close_early": dispatch(1) + process(64),
+    "damaged_chunks": loud + set_param(11, 2.0) + set_param(3, 0.3) + damaged_chunk(40, True)
+    + damaged_chunk(8 * 30 + 6, False) + damaged_chunk(8 * 130 + 7, False) + damaged_chunk(12, True)
+    + process(64),
     "malformed_events": events((0x90, 60, 100), kind=6, size=-1) + events((0xF0, 1, 2, 3), size=1 << 30),
 }
 for name, data in seeds.items():

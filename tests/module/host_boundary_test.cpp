@@ -72,7 +72,7 @@ TEST_F(HostBoundaryTest, EveryOpcodeWithoutABufferIsSafe) {
 
 TEST_F(HostBoundaryTest, UnknownOpcodesAnswerZero) {
     char buffer[64] = {};
-    for (int32_t opcode : {9, 16, 22, 23, 24, 27, 41, 53, 56, 70, 77, 81, 200, -1}) {
+    for (int32_t opcode : {9, 16, 22, 27, 41, 53, 56, 70, 77, 81, 200, -1}) {
         EXPECT_EQ(host.dispatch(opcode, 0, 0, buffer, 0), 0) << opcode;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "identity.h"
 #include "module_host.h"
 
 namespace {
@@ -22,12 +23,13 @@ TEST_F(ModuleTest, DeclaresASynthWithTwelveParameters) {
     EXPECT_EQ(e.numInputs, 2);
     EXPECT_EQ(e.numOutputs, 2);
     EXPECT_EQ(e.numPrograms, 1);
-    EXPECT_EQ(e.numParams, 12);
-    EXPECT_EQ(e.uniqueID, 0x514D5456);
+    EXPECT_EQ(e.numParams, identity::kNumParameters);
+    EXPECT_EQ(e.uniqueID, identity::kUniqueId);
+    EXPECT_EQ(e.uniqueID, 0x514D5456) << identity::kUniqueIdText;
     EXPECT_EQ(e.version, 1);
     EXPECT_NE(e.flags & effFlagsIsSynth, 0);
     EXPECT_NE(e.flags & effFlagsCanReplacing, 0);
-    EXPECT_EQ(e.flags & effFlagsProgramChunks, 0) << "state travels through the parameters";
+    EXPECT_NE(e.flags & effFlagsProgramChunks, 0) << "the state travels as a chunk";
     EXPECT_NE(e.processReplacing, nullptr);
     EXPECT_EQ(e.processDoubleReplacing, nullptr);
     EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);
@@ -36,9 +38,9 @@ TEST_F(ModuleTest, DeclaresASynthWithTwelveParameters) {
 }
 
 TEST_F(ModuleTest, NamesItself) {
-    EXPECT_EQ(host.text(effGetEffectName), "Lumivox");
-    EXPECT_EQ(host.text(effGetVendorString), "Quillfen");
-    EXPECT_EQ(host.text(effGetProductString), "Harmolux");
+    EXPECT_EQ(host.text(effGetEffectName), identity::kEffectName);
+    EXPECT_EQ(host.text(effGetVendorString), identity::kVendorName);
+    EXPECT_EQ(host.text(effGetProductString), identity::kProductName);
     EXPECT_EQ(host.dispatch(effGetEffectName, 0, 0, nullptr), 0) << "no buffer, no text";
 }
 

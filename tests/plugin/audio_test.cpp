@@ -37,7 +37,7 @@ TEST_F(AudioTest, BypassCopiesTheInputAndLeavesTheEngineStill) {
     effect->processReplacing(inputs, outputs, 3);
     EXPECT_EQ(left, inLeft);
     EXPECT_EQ(right, inRight);
-    EXPECT_EQ(engine().voices[0].cosState[0][0], 0.9F);
+    EXPECT_EQ(engine().oscillators(0).cosState[0][0], 0.9F);
 
     // In place, as some hosts process.
     effect->processReplacing(inputs, inputs, 3);
@@ -92,14 +92,14 @@ TEST_F(PeakTest, APeakLowersVolumeAfterEachChannel) {
     EXPECT_FLOAT_EQ(reported[1].value, static_cast<float>(afterFirst - 0.02));
     EXPECT_NEAR(effect->paramValue(kParamVolume), 0.001 + (afterFirst - 0.02) * 0.999, 1e-6);
     EXPECT_LT(right[0], left[0]) << "channel 1 already rendered with the lowered level";
-    EXPECT_FALSE(engine().peaked);
+    EXPECT_FALSE(engine().peaked());
 }
 
 TEST_F(PeakTest, PeakingOnToleratesPeaksAndKeepsTheFlag) {
     effect->setParameter(kParamPeaking, 1.0F);
     renderLeft(64);
     EXPECT_EQ(effect->paramValue(kParamVolume), 0.5F);
-    EXPECT_TRUE(engine().peaked);
+    EXPECT_TRUE(engine().peaked());
     EXPECT_TRUE(automations().empty());
 }
 
@@ -112,10 +112,10 @@ TEST_F(PeakTest, RepeatedPeaksStopAtTheLowestVolume) {
     for (int block = 0; block < 200; ++block) {
         renderLeft(32);
         ASSERT_GE(effect->paramValue(kParamVolume), 0.001F);
-        ASSERT_TRUE(std::isfinite(engine().gain.load()));
+        ASSERT_TRUE(std::isfinite(engine().gain()));
     }
     EXPECT_EQ(effect->paramValue(kParamVolume), 0.001F);
-    EXPECT_GT(engine().gain, 0.0F);
+    EXPECT_GT(engine().gain(), 0.0F);
 }
 
 TEST_F(AudioTest, BadBuffersAndLengthsAreIgnored) {

@@ -16,11 +16,20 @@ struct Report {
     float value;
 };
 
-class RecordingEditor : public AEffEditor {
+// Sits where the effect's editor sits and hears what the instrument tells its view.
+class RecordingEditor : public AEffEditor, public InstrumentView {
 public:
-    using AEffEditor::AEffEditor;
-    void setParameter(int32_t index, float value) override { changes.push_back({0, index, value}); }
+    explicit RecordingEditor(CVSTTemplate* effect) : AEffEditor(effect), instrument(effect->instrument()) {
+        instrument.setView(this);
+    }
+    ~RecordingEditor() override { instrument.setView(nullptr); }
+    RecordingEditor(const RecordingEditor&) = delete;
+    RecordingEditor& operator=(const RecordingEditor&) = delete;
+    void parameterChanged(int32_t index, float value) override { changes.push_back({0, index, value}); }
     std::vector<Report> changes;
+
+private:
+    CInstrument& instrument;
 };
 
 class EffectTest : public testing::Test {

@@ -31,8 +31,8 @@ TEST_F(FiniteEffectTest, ValuesThatWouldOverflowTheEngineAreRefused) {
     }
     EXPECT_TRUE(editor->changes.empty());
     EXPECT_TRUE(automations().empty());
-    for (const auto& voice : engine().voices) {
-        EXPECT_TRUE(std::isfinite(voice.frequency.load()));
+    for (int v = 0; v < kNumVoices; ++v) {
+        EXPECT_TRUE(std::isfinite(engine().voiceFrequency(v)));
     }
 }
 
@@ -40,7 +40,7 @@ TEST_F(FiniteEffectTest, TheLoudestMixAcceptedStaysFinite) {
     effect->setParameter(kParamPeaking, 1.0F);
     effect->setParameter(kParamChords, 4.0F);
     effect->setParameter(kParamVolume, kLargestVolume);
-    ASSERT_GT(engine().gain, 127.0F);
+    ASSERT_GT(engine().gain(), 127.0F);
     // Each harmonic at the largest power of ten it still takes, then one it refuses.
     for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
         float accepted = 0.0F;

@@ -65,9 +65,9 @@ TEST_F(MidiOnTest, NotesTakeTheLowestFreeSlot) {
     EXPECT_EQ(effect->voiceVelocity(1), 0);
     noteEvents({{kOn, 72, 127}});
     EXPECT_EQ(slots(), (std::vector<int>{60, 72, 67, -1, -1}));
-    EXPECT_EQ(engine().voices[1].frequency, noteFrequency(72));
-    EXPECT_EQ(engine().velocities[1], 1.0F);
-    EXPECT_FLOAT_EQ(engine().velocities[0], 100.0F / 127.0F);
+    EXPECT_EQ(engine().voiceFrequency(1), noteFrequency(72));
+    EXPECT_EQ(engine().velocity(1), 1.0F);
+    EXPECT_FLOAT_EQ(engine().velocity(0), 100.0F / 127.0F);
 }
 
 TEST_F(MidiOnTest, AHeldNoteOnlyChangesItsVelocity) {
@@ -97,8 +97,8 @@ TEST_F(MidiOnTest, ANoteOnAndItsOffInOneListAreNotHeardButSeen) {
     effect->setParameter(kParamHarm1, 1.0F);
     noteEvents({{kOn, 69, 127}, {kOff, 69, 0}});
     EXPECT_TRUE(effect->hasSeenNotes());
-    EXPECT_EQ(engine().velocities[0], 0.0F);
-    EXPECT_EQ(engine().voices[0].frequency, 0.0F);
+    EXPECT_EQ(engine().velocity(0), 0.0F);
+    EXPECT_EQ(engine().voiceFrequency(0), 0.0F);
     for (float s : renderLeft(64)) {
         ASSERT_EQ(s, 0.0F);
     }
@@ -126,7 +126,7 @@ TEST_F(MidiOnTest, SlotsSurviveSwitchingMidiOffAndOn) {
     EXPECT_EQ(effect->voiceNote(0), 60);
     noteEvents({{kOn, 64, 100}});
     EXPECT_EQ(slots(), (std::vector<int>{60, 64, -1, -1, -1}));
-    EXPECT_EQ(engine().voices[0].frequency, noteFrequency(60)) << "the held note sounds again";
+    EXPECT_EQ(engine().voiceFrequency(0), noteFrequency(60)) << "the held note sounds again";
 }
 
 TEST_F(MidiOnTest, MalformedListsChangeNothing) {

@@ -27,23 +27,23 @@ TEST_F(ParamTableTest, NormalizedValuesAtTheDefaults) {
 }
 
 TEST_F(ParamTableTest, OnOffRowsSwitchAtOneHalf) {
-    effect->storeNormalized(kParamBypass, 0.5F);
+    effect->instrument().storeNormalized(kParamBypass, 0.5F);
     EXPECT_EQ(effect->paramValue(kParamBypass), 1.0F);
-    effect->storeNormalized(kParamBypass, 0.4999F);
+    effect->instrument().storeNormalized(kParamBypass, 0.4999F);
     EXPECT_EQ(effect->paramValue(kParamBypass), 0.0F);
 }
 
 TEST_F(ParamTableTest, MenuRowsKeepTheEntryPosition) {
-    effect->storeNormalized(kParamChords, 3.0F);
+    effect->instrument().storeNormalized(kParamChords, 3.0F);
     EXPECT_EQ(effect->paramValue(kParamChords), 3.0F);
     EXPECT_EQ(effect->getParameter(kParamChords), 3.0F);
 }
 
 TEST_F(ParamTableTest, DisplayTextsByKind) {
     EXPECT_EQ(display(*effect, kParamBypass), "Off");
-    effect->storeNormalized(kParamBypass, 1.0F);
+    effect->instrument().storeNormalized(kParamBypass, 1.0F);
     EXPECT_EQ(display(*effect, kParamBypass), "On");
-    effect->storeNormalized(kParamHarm2, 0.5F);
+    effect->instrument().storeNormalized(kParamHarm2, 0.5F);
     EXPECT_EQ(display(*effect, kParamHarm2), "50.00000");
     EXPECT_EQ(display(*effect, kParamNote), "440.0000");
     EXPECT_EQ(display(*effect, kParamVolume), "-6.02060");

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "vst_strings.h"
+#include "bounded_text.h"
 
 namespace {
 

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <span>
 #include <thread>
 
 #include "draw/cairo_draw_context.h"
 #include "editor.h"
+#include "vst_editor_bridge.h"
 #include "quiet_host.h"
 
 namespace {
@@ -24,7 +27,8 @@ namespace {
 constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
 
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+AEffEditor* makeEditor(CVSTTemplate* effect) { return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    }
 
 // A user's gesture on the control of a parameter, as the window delivers it.
 void moveControl(CEditor& editor, int32_t index, float x) {
@@ -94,7 +98,7 @@ AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
 // window, draws it now and then, and reads back what a host window shows.
 void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
     AEffect* record = effect.getAeffect();
-    auto& editor = *static_cast<CEditor*>(effect.getEditor());
+    auto& editor = static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
     record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0F);  // no host window: offscreen
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 360, 290);
     char text[kVstMaxVendorStrLen + 1];
@@ -174,6 +178,65 @@ TEST(Concurrency, AudioUserInterfaceAndAutomationThreadsTogether) {
     EXPECT_GT(report.soundingBlocks, 10);
     EXPECT_GT(report.loudBlocks, 0) << "the peak guard never had work";
     EXPECT_GT(windowsDrawn, 10) << "the editor's window was not open";
+}
+
+// Sessions saved and restored while audio runs, as Ardour does it, with the
+// restores on a thread of their own: every chunk taken holds one restore's
+// levels whole, never a mix.
+TEST(Concurrency, ChunksTakenAndSetWhileAudioRuns) {
+    auto effect = QuietHost::makeEffect();
+    std::array<std::vector<uint8_t>, 2> sessions;
+    std::array<InstrumentState, 2> expected;
+    for (size_t s = 0; s < sessions.size(); ++s) {
+        auto source = QuietHost::makeEffect();
+        source->setParameter(kParamHarm1, 0.6F);
+        source->setParameter(kParamSelect, static_cast<float>(s + 2));
+        source->setParameter(kParamHarm2, s == 0 ? 0.8F : 0.3F);
+        const std::span<const uint8_t> bytes = source->instrument().saveState();
+        sessions[s].assign(bytes.begin(), bytes.end());
+        expected[s] = *state_format::decode(sessions[s], CInstrument::defaultState());
+    }
+
+    const auto before = effect->instrument().captureState().levels;
+    std::atomic<bool> stop{false};
+    AudioReport report;
+    std::thread audio([&] { report = playAudio(*effect, stop); });
+    AEffect* record = effect->getAeffect();
+    std::atomic<int> restores{0};
+    std::thread restorer([&] {
+        for (size_t s = 0; !stop.load(std::memory_order_relaxed); s ^= 1U) {
+            std::vector<uint8_t>& next = sessions[s];
+            if (record->dispatcher(record, effSetChunk, 0, static_cast<intptr_t>(next.size()),
+                                   next.data(), 0.0F) != 0) {
+                restores.fetch_add(1, std::memory_order_relaxed);
+            }
+            std::this_thread::yield();
+        }
+    });
+    int taken = 0;
+    int mixed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        void* data = nullptr;
+        const intptr_t size = record->dispatcher(record, effGetChunk, 0, 0, &data, 0.0F);
+        const std::optional<InstrumentState> state = state_format::decode(
+            {static_cast<const uint8_t*>(data), static_cast<size_t>(size)}, CInstrument::defaultState());
+        ASSERT_TRUE(state.has_value());
+        ++taken;
+        mixed += state->levels != before && state->levels != expected[0].levels &&
+                         state->levels != expected[1].levels
+                     ? 1
+                     : 0;
+    }
+    stop = true;
+    audio.join();
+    restorer.join();
+
+    EXPECT_GT(restores.load(), 100);
+    EXPECT_GT(taken, 100);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(report.nonFinite, 0);
+    EXPECT_GT(report.soundingBlocks, 10);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr int kTimedSeconds = 10;  // compared at the start and at the end
 constexpr double kStartAmplitude = 0.9;
 
 // The amplitude that the recursion of one oscillator keeps: 0.9 at the start.
-double amplitude(const CChordVoice& voice, int harmonic, int channel) {
+double amplitude(const OscillatorStates& voice, int harmonic, int channel) {
     const double c = voice.cosState[harmonic][channel];
     const double s = voice.sinState[harmonic][channel];
     const double eps = voice.lastEpsilon[harmonic][channel];
@@ -32,7 +32,8 @@ double amplitude(const CChordVoice& voice, int harmonic, int channel) {
 
 double worstAmplitudeError(const CChordEngine& engine) {
     double worst = 0.0;
-    for (const CChordVoice& voice : engine.voices) {
+    for (int v = 0; v < kNumVoices; ++v) {
+        const OscillatorStates& voice = engine.oscillators(v);
         for (int h = 0; h < kNumHarmonics; ++h) {
             for (int c = 0; c < kNumChannels; ++c) {
                 worst = std::max(worst, std::fabs(amplitude(voice, h, c) / kStartAmplitude - 1.0));

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "aeffect.h"
-#include "vst_strings.h"
+#include "bounded_text.h"
+#include "identity.h"
 
 // clang-format off
 const std::array<ParamEntry, kNumParams> kParamDefaults{{
@@ -49,7 +49,7 @@ float logNormalized(const ParamEntry& row, float v) {
 void truncatedIntegerText(float v, char* text) {
     const double t = std::trunc(static_cast<double>(v));
     const double held = std::fmax(-2147483648.0, std::fmin(2147483647.0, std::isnan(t) ? 0.0 : t));
-    int2string(static_cast<int32_t>(held), text, kVstMaxParamStrLen);
+    int2string(static_cast<int32_t>(held), text, identity::kMaxParamTextLen);
 }
 
 }  // namespace
@@ -105,16 +105,16 @@ void formatDisplay(const ParamEntry& row, float v, char* text) {
     switch (row.kind) {
     case kKindLinear:
     case kKindLog:
-        float2string(v, text, kVstMaxParamStrLen);
+        float2string(v, text, identity::kMaxParamTextLen);
         break;
     case kKindDecibel:
-        dB2string(v, text, kVstMaxParamStrLen);
+        dB2string(v, text, identity::kMaxParamTextLen);
         break;
     case kKindHertz:
-        Hz2string(v, text, kVstMaxParamStrLen);
+        Hz2string(v, text, identity::kMaxParamTextLen);
         break;
     case kKindMillis:
-        ms2string(v, text, kVstMaxParamStrLen);
+        ms2string(v, text, identity::kMaxParamTextLen);
         break;
     case kKindPercent:
         truncatedIntegerText(static_cast<float>(wide(v) * 100.0), text);
@@ -123,10 +123,10 @@ void formatDisplay(const ParamEntry& row, float v, char* text) {
         truncatedIntegerText(v, text);
         break;
     case kKindOnOff:
-        vst_strncpy(text, v == 0.0F ? "Off" : "On", kVstMaxParamStrLen);
+        vst_strncpy(text, v == 0.0F ? "Off" : "On", identity::kMaxParamTextLen);
         break;
     default:
-        vst_strncpy(text, "", kVstMaxParamStrLen);
+        vst_strncpy(text, "", identity::kMaxParamTextLen);
         break;
     }
 }

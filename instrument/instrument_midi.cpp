@@ -3,7 +3,7 @@
 // events (the audio thread); bounded work per event, nothing allocated.
 #include <cmath>
 
-#include "vst_template.h"
+#include "instrument.h"
 
 namespace {
 
@@ -18,37 +18,21 @@ float noteFrequency(int32_t note) {
     return static_cast<float>(440.0 * static_cast<double>(power));
 }
 
-int32_t CVSTTemplate::processEvents(VstEvents* events) {
-    if (events == nullptr || events->numEvents <= 0) {
-        return 1;
+void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+    const int32_t kind = status & 0xF0;
+    if (kind != kStatusNoteOn && kind != kStatusNoteOff) {
+        return;
     }
-    const bool midiOn = paramValue(kParamMidi) != 0.0F;
-    // The record declares two entries but the host's array holds numEvents;
-    // indexing through a pointer says so to the bounds checks.
-    VstEvent* const* list = events->events;
-    for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = list[i];
-        if (event == nullptr || event->type != kVstMidiType) {
-            continue;
-        }
-        // Only the first three data bytes are read: hosts disagree on byteSize.
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const int32_t status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
-        if (status != kStatusNoteOn && status != kStatusNoteOff) {
-            continue;
-        }
-        const int32_t note = midi->midiData[1] & 0x7F;
-        const int32_t velocity = midi->midiData[2] & 0x7F;
-        if (midiOn) {
-            takeNote(status, note, velocity);
-        } else {
-            setParameterAutomated(kParamNote, normalizeValue(kParamNote, noteFrequency(note)));
-        }
+    const int32_t note = data1 & 0x7F;
+    const int32_t velocity = data2 & 0x7F;
+    if (paramValue(kParamMidi) != 0.0F) {
+        takeNote(kind, note, velocity);
+    } else {
+        setParameterAutomated(kParamNote, normalizeValue(kParamNote, noteFrequency(note)));
     }
-    return 1;
 }
 
-void CVSTTemplate::takeNote(int32_t status, int32_t note, int32_t velocity) {
+void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     if (status == kStatusNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
     }
@@ -74,14 +58,14 @@ void CVSTTemplate::takeNote(int32_t status, int32_t note, int32_t velocity) {
     updateVoicesFromNotes();
 }
 
-void CVSTTemplate::updateVoicesFromNotes() {
+void CInstrument::updateVoicesFromNotes() {
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
             engine.setVoiceFrequency(slot, 0.0F);
-            engine.velocities[slot] = 0.0F;
+            engine.setVelocity(slot, 0.0F);
         } else {
             engine.setVoiceFrequency(slot, noteFrequency(voiceNotes[slot]));
-            engine.velocities[slot] = static_cast<float>(voiceVelocities[slot] / 127.0);
+            engine.setVelocity(slot, static_cast<float>(voiceVelocities[slot] / 127.0));
             notesSeen = true;
         }
     }

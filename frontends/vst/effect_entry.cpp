@@ -1,11 +1,16 @@
 // The module's effect factory: a Lumivox effect with its editor. Called once
 // per instance on the thread on which the host loads the plug-in.
+#include <memory>
+
 #include "editor.h"
+#include "vst_editor_bridge.h"
 #include "vst_template.h"
 
 namespace {
 
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new CEditor(effect); }
+AEffEditor* makeEditor(CVSTTemplate* effect) {
+    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+}
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vst_template.h"
+#include "instrument.h"
 
 namespace {
 
@@ -10,11 +10,11 @@ constexpr float kPeakVolumeStep = 0.02F;
 
 }  // namespace
 
-void CVSTTemplate::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    if (outputs == nullptr || sampleFrames <= 0) {
+void CInstrument::process(const float* const* inputs, float* const* outputs, int32_t frames,
+                          double sampleRate) {
+    if (outputs == nullptr || frames <= 0) {
         return;
     }
-    const double sampleRate = getSampleRate();
     for (int32_t channel = 0; channel < kNumChannels; ++channel) {
         float* out = outputs[channel];
         if (out == nullptr) {
@@ -24,24 +24,24 @@ void CVSTTemplate::processReplacing(float** inputs, float** outputs, int32_t sam
             const float* in = inputs != nullptr ? inputs[channel] : nullptr;
             if (in != nullptr) {
                 // Hosts may process in place, so the buffers can be the same.
-                std::memmove(out, in, sizeof(float) * static_cast<size_t>(sampleFrames));
+                std::memmove(out, in, sizeof(float) * static_cast<size_t>(frames));
             }
             continue;
         }
         if (!notesSeen && paramValue(kParamMidi) != 0.0F) {
             continue;  // MIDI mode before the first note: nothing to play
         }
-        engine.render(sampleFrames, out, sampleRate, channel, paramValue(kParamMidi));
+        engine.render(frames, out, sampleRate, channel, paramValue(kParamMidi));
         handlePeak();
     }
 }
 
-void CVSTTemplate::handlePeak() {
-    if (!engine.peaked || paramValue(kParamPeaking) != 0.0F) {
+void CInstrument::handlePeak() {
+    if (!engine.peaked() || paramValue(kParamPeaking) != 0.0F) {
         return;
     }
     // Held at 0 so that repeated peaks stop at the lowest Volume.
     const float lowered = std::max(paramValue(kParamVolume) - kPeakVolumeStep, 0.0F);
     setParameterAutomated(kParamVolume, lowered);
-    engine.peaked = false;
+    engine.clearPeak();
 }

@@ -1,4 +1,4 @@
-#include "vst_strings.h"
+#include "bounded_text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -29,7 +29,7 @@ float plainFromNormalized(const ParamEntry& row, float x);
 float normalizedFromPlain(const ParamEntry& row, float v);
 // Plain to normalized for reports to the host: clamped to the row's range.
 float normalizeValue(int32_t index, float plain);
-// The display text of a plain value; text must hold kVstMaxParamStrLen + 1 characters.
+// The display text of a plain value; text must hold identity::kMaxParamTextLen + 1 characters.
 void formatDisplay(const ParamEntry& row, float v, char* text);
 
 // One instance's live table: fixed definitions and current plain values. The

@@ -1,0 +1,23 @@
+// The host's event lists, handed to the instrument one MIDI message at a
+// time. Audio thread; nothing allocated.
+#include "vst_template.h"
+
+int32_t CVSTTemplate::processEvents(VstEvents* events) {
+    if (events == nullptr || events->numEvents <= 0) {
+        return 1;
+    }
+    // The record declares two entries but the host's array holds numEvents;
+    // indexing through a pointer says so to the bounds checks.
+    VstEvent* const* list = events->events;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        // Only the first three data bytes are read: hosts disagree on byteSize.
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        core.handleMidi(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                        static_cast<uint8_t>(midi->midiData[2]));
+    }
+    return 1;
+}

@@ -1,0 +1,98 @@
+#include "vst_template.h"
+
+#include <cstring>
+
+#include "aeff_editor.h"
+#include "bounded_text.h"
+
+CVSTTemplate::CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEditor)
+    : AudioEffectX(audioMaster, identity::kNumPrograms, identity::kNumParameters) {
+    setNumInputs(identity::kNumInputs);
+    setNumOutputs(identity::kNumOutputs);
+    setUniqueID(identity::kUniqueId);
+    canProcessReplacing(true);
+    isSynth(true);
+    // The whole state travels as one chunk: twelve parameters cannot hold
+    // every voice's levels.
+    programsAreChunks(true);
+    if (makeEditor != nullptr) {
+        makeEditor(this);  // registers itself with this effect
+    }
+}
+
+CVSTTemplate::~CVSTTemplate() {
+    // The editor hears from the instrument, so it goes first.
+    delete editor;
+    editor = nullptr;
+    core.setHost(nullptr);
+}
+
+int32_t CVSTTemplate::getProgram() { return 0; }
+
+void CVSTTemplate::setProgram(int32_t /*program*/) {}
+
+void CVSTTemplate::setProgramName(char* name) { core.setProgramName(name); }
+
+void CVSTTemplate::getProgramName(char* name) { core.getProgramName(name); }
+
+bool CVSTTemplate::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
+    if (index != 0) {
+        return false;
+    }
+    core.getProgramName(text);
+    return true;
+}
+
+bool CVSTTemplate::setBypass(bool onOff) {
+    setParameter(kParamBypass, onOff ? 1.0F : 0.0F);
+    return false;
+}
+
+bool CVSTTemplate::getEffectName(char* name) {
+    vst_strncpy(name, identity::kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool CVSTTemplate::getVendorString(char* text) {
+    vst_strncpy(text, identity::kVendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool CVSTTemplate::getProductString(char* text) {
+    vst_strncpy(text, identity::kProductName, kVstMaxProductStrLen);
+    return true;
+}
+
+int32_t CVSTTemplate::getVendorVersion() { return identity::kVendorVersion; }
+
+int32_t CVSTTemplate::canDo(const char* text) {
+    // Several hosts send MIDI only to plug-ins that claim it here.
+    for (const char* capability : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstMidiEvents"}) {
+        if (std::strcmp(text, capability) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CVSTTemplate::setParameter(int32_t index, float x) { core.setParameter(index, x); }
+
+float CVSTTemplate::getParameter(int32_t index) { return core.getParameter(index); }
+
+void CVSTTemplate::getParameterName(int32_t index, char* text) { core.getParameterName(index, text); }
+
+void CVSTTemplate::getParameterLabel(int32_t index, char* label) {
+    core.getParameterLabel(index, label);
+}
+
+void CVSTTemplate::getParameterDisplay(int32_t index, char* text) {
+    core.getParameterDisplay(index, text);
+}
+
+void CVSTTemplate::automate(int32_t index, float normalized) {
+    callHost(audioMasterAutomate, index, 0, nullptr, normalized);
+}
+
+void CVSTTemplate::beginGesture(int32_t index) { beginEdit(index); }
+
+void CVSTTemplate::endGesture(int32_t index) { endEdit(index); }

@@ -1,0 +1,34 @@
+// Who the instrument is, as every front end, the render tool and the tests
+// declare it. Constants only.
+#pragma once
+
+#include <cstdint>
+
+#include "param_ids.h"
+
+namespace identity {
+
+inline constexpr const char* kEffectName = "Lumivox";
+inline constexpr const char* kVendorName = "Quillfen";
+inline constexpr const char* kProductName = "Harmolux";
+inline constexpr const char* kDefaultProgramName = "Velisande";
+inline constexpr int32_t kVendorVersion = 1;
+inline constexpr int32_t kNumPrograms = 1;
+inline constexpr int32_t kNumInputs = 2;
+inline constexpr int32_t kNumOutputs = 2;
+inline constexpr int32_t kNumParameters = kNumParams;
+// The four characters of the unique ID, in the order they are read.
+inline constexpr char kUniqueIdText[5] = "QMTV";
+inline constexpr int32_t kUniqueId = static_cast<int32_t>(
+    (static_cast<uint32_t>('Q') << 24) | (static_cast<uint32_t>('M') << 16) |
+    (static_cast<uint32_t>('T') << 8) | static_cast<uint32_t>('V'));
+// Base name of the VST module file, without the platform's extension.
+inline constexpr const char* kModuleBaseName = "Lumivox";
+
+// Text limits the instrument keeps to, which every front end can carry.
+inline constexpr int32_t kMaxParamTextLen = 8;
+inline constexpr int32_t kMaxProgramNameLen = 24;
+inline constexpr int32_t kMaxEffectNameLen = 32;
+inline constexpr int32_t kMaxVendorTextLen = 64;
+
+}  // namespace identity

@@ -1,0 +1,220 @@
+// Construction, texts and the parameter path: every change, from the host,
+// the editor, MIDI, the peak guard or a restored state, is checked against the
+// same rules and takes effect in applyParameter. Runs on whichever thread made
+// the change.
+#include "instrument.h"
+
+#include <cmath>
+#include <limits>
+
+#include "bounded_text.h"
+
+namespace {
+
+// Changes smaller than this are taken as the same value.
+constexpr float kMinimumChange = 0.00001F;
+
+// Levels that no mix can overflow: 25 partials of at most level / 250 times
+// the swing of an oscillator whose coefficient is the float just below 2
+// (0.9 / sqrt(2^-23), about 2607) times the gain of the largest Volume
+// (log2 of the largest float, 128), with a margin of 16 for rounding.
+constexpr double kLargestSwing = 2607.0;
+constexpr double kLargestGain = 128.0;
+constexpr double kMaxHarmonicPercent =
+    std::numeric_limits<float>::max() * 250.0 / (25.0 * kLargestSwing * kLargestGain) / 16.0;
+
+// The top chord voice sounds an octave above Note; it must stay a finite frequency.
+constexpr double kMaxNoteHz = std::numeric_limits<float>::max() / 2.0;
+
+bool isHarmonic(int32_t index) { return index >= kParamHarm1 && index <= kParamHarm5; }
+
+}  // namespace
+
+bool isAcceptedLevel(float percent) {
+    return std::isfinite(percent) && std::fabs(static_cast<double>(percent)) <= kMaxHarmonicPercent;
+}
+
+bool isAcceptedPlain(int32_t index, float plain) {
+    if (!std::isfinite(plain)) {
+        return false;
+    }
+    // The gain is log2(Volume + 1): a level that is not above 0 has none.
+    if (index == kParamVolume) {
+        return plain + 1.0F > 0.0F;
+    }
+    if (isHarmonic(index)) {
+        return isAcceptedLevel(plain);
+    }
+    return index != kParamNote || std::fabs(static_cast<double>(plain)) <= kMaxNoteHz;
+}
+
+CInstrument::CInstrument(InstrumentHost* host) : host(host) {
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        voiceNotes[slot] = -1;
+        voiceVelocities[slot] = 0;
+    }
+    // The cache starts where the table starts, so that a host restoring a value
+    // whose normalized form is 0 (Note at its minimum, say) is obeyed.
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        paramCache[i] = normalizedFromPlain(params.row(i), params.row(i).defaultValue);
+    }
+    setProgramName(identity::kDefaultProgramName);
+    // Initial application: plain defaults straight into the engine.
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        applyParameter(i, params.row(i).defaultValue);
+    }
+}
+
+CInstrument::~CInstrument() = default;
+
+bool CInstrument::acceptsValue(int32_t index, float normalized) const {
+    return std::isfinite(normalized) &&
+           isAcceptedPlain(index, plainFromNormalized(params.row(index), normalized));
+}
+
+void CInstrument::setParameter(int32_t index, float normalized) {
+    if (!isParamIndex(index) || paramReadOnly(index)) {
+        return;
+    }
+    if (std::fabs(paramCache[index] - normalized) < kMinimumChange || !acceptsValue(index, normalized)) {
+        return;
+    }
+    const WriteBracket bracket(*this);
+    storeNormalized(index, normalized);
+    applyParameter(index, normalized);
+    paramCache[index] = normalized;
+    if (view != nullptr) {
+        view->parameterChanged(index, normalized);
+    }
+}
+
+void CInstrument::setParameterAutomated(int32_t index, float normalized) {
+    setParameter(index, normalized);
+    if (host != nullptr) {
+        host->automate(index, normalized);
+    }
+}
+
+void CInstrument::storeNormalized(int32_t index, float normalized) {
+    params.setValue(index, plainFromNormalized(params.row(index), normalized));
+}
+
+void CInstrument::applyParameter(int32_t index, float normalized) {
+    switch (index) {
+    case kParamNote:
+        engine.setVoiceFrequency(0, paramValue(kParamNote));
+        engine.updateChordFrequencies();
+        break;
+    case kParamHarm1:
+    case kParamHarm2:
+    case kParamHarm3:
+    case kParamHarm4:
+    case kParamHarm5:
+        engine.setHarmonic(index - kParamHarm1, paramValue(index), paramValue(kParamSelect));
+        break;
+    case kParamVolume:
+        engine.setVolume(paramValue(kParamVolume) + 1.0F);
+        break;
+    case kParamMidi:
+        if (normalized == 1.0F) {
+            engine.setChordType(kChordMidiVoices);
+            notesSeen = false;
+            setParameterAutomated(kParamSelect, 0.0F);
+        } else {
+            applyParameter(kParamChords, paramValue(kParamChords));
+        }
+        break;
+    case kParamChords:
+        if (paramValue(kParamMidi) != 0.0F) {
+            break;
+        }
+        for (int32_t type = kChordDur; type <= kChordDur12; ++type) {
+            if (normalized == static_cast<float>(type)) {
+                engine.setChordType(type);
+            }
+        }
+        engine.setVoiceFrequency(0, paramValue(kParamNote));
+        engine.updateIntervals();
+        engine.updateChordFrequencies();
+        break;
+    case kParamSelect:
+        selectVoice(normalized);
+        break;
+    default:  // Bypass and Peaking are read where they act
+        break;
+    }
+}
+
+void CInstrument::selectVoice(float selection) {
+    int32_t source = 0;
+    if (selection == 0.0F) {
+        // "All the same": every voice takes voice 0's levels.
+        for (int32_t h = 0; h < kNumHarmonics; ++h) {
+            const float level = engine.harmonicLevel(0, h);
+            for (int32_t v = 0; v < kNumVoices; ++v) {
+                engine.setHarmonicLevel(v, h, level);
+            }
+        }
+    } else {
+        source = selectedVoice(selection);
+        if (source < 0) {
+            return;  // names no voice
+        }
+    }
+    // Show the chosen voice's levels on the five harmonic parameters.
+    for (int32_t h = 0; h < kNumHarmonics; ++h) {
+        const int32_t param = kParamHarm1 + h;
+        setParameterAutomated(param, normalizeValue(param, engine.harmonicLevel(source, h)));
+    }
+}
+
+float CInstrument::getParameter(int32_t index) const {
+    return isParamIndex(index) ? normalizedFromPlain(params.row(index), params.value(index)) : 0.0F;
+}
+
+void CInstrument::getParameterName(int32_t index, char* text) const {
+    vst_strncpy(text, isParamIndex(index) ? params.row(index).name : "", identity::kMaxParamTextLen);
+}
+
+void CInstrument::getParameterLabel(int32_t index, char* text) const {
+    vst_strncpy(text, isParamIndex(index) ? params.row(index).label : "", identity::kMaxParamTextLen);
+}
+
+void CInstrument::getParameterDisplay(int32_t index, char* text) const {
+    if (isParamIndex(index)) {
+        formatDisplay(params.row(index), params.value(index), text);
+    }
+}
+
+void CInstrument::beginGesture(int32_t index) {
+    if (host != nullptr && isParamIndex(index)) {
+        host->beginGesture(index);
+    }
+}
+
+void CInstrument::endGesture(int32_t index) {
+    if (host != nullptr && isParamIndex(index)) {
+        host->endGesture(index);
+    }
+}
+
+void CInstrument::setProgramName(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    std::array<char, identity::kMaxProgramNameLen + 1> bounded{};
+    vst_strncpy(bounded.data(), name, identity::kMaxProgramNameLen);
+    const WriteBracket bracket(*this);
+    for (size_t i = 0; i < bounded.size(); ++i) {
+        programName[i] = bounded[i];
+    }
+}
+
+void CInstrument::getProgramName(char* name) const {
+    if (name == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < programName.size(); ++i) {
+        name[i] = programName[i];
+    }
+}

@@ -1,0 +1,152 @@
+// One Lumivox instance, whatever format carries it: the parameter table and
+// its rules, the voice selection, MIDI note slots, the peak guard, the
+// program name and the saved state, over one chord engine. It knows no
+// plug-in format; a front end translates its host's calls into these.
+//
+// Threads: process and handleMidi run on the audio thread and never allocate,
+// lock or wait; the peak guard and MIDI change parameters from there.
+// setParameter, setParameterAutomated and restoreState may run on any thread,
+// also while audio runs; saveState too, into a buffer of its own. Values that
+// more than one thread touches are Relaxed atomics.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "chord_engine.h"
+#include "identity.h"
+#include "instrument_controls.h"
+#include "instrument_listener.h"
+#include "instrument_state.h"
+#include "param_table.h"
+#include "relaxed.h"
+
+constexpr int kNumVoiceSlots = 5;
+constexpr int kOverflowSlot = kNumVoiceSlots;  // takes a note that finds no slot; never read
+
+class CInstrument final : public InstrumentControls {
+public:
+    // host carries the reports of the initial application of the defaults,
+    // and every later one.
+    explicit CInstrument(InstrumentHost* host = nullptr);
+    ~CInstrument() override;
+    CInstrument(const CInstrument&) = delete;
+    CInstrument& operator=(const CInstrument&) = delete;
+
+    // The front end that carries reports to the host, or null; set before use.
+    void setHost(InstrumentHost* newHost) { host = newHost; }
+    void setView(InstrumentView* newView) override { view = newView; }
+
+    // --- Parameters
+    // A change from the host: checked, stored, applied, shown on the view.
+    void setParameter(int32_t index, float normalized);
+    // A change the host must hear of: setParameter, then the host's automate.
+    void setParameterAutomated(int32_t index, float normalized) override;
+    [[nodiscard]] float getParameter(int32_t index) const override;
+    void getParameterName(int32_t index, char* text) const override;
+    void getParameterLabel(int32_t index, char* text) const override;
+    void getParameterDisplay(int32_t index, char* text) const override;
+    [[nodiscard]] int8_t paramKind(int32_t index) const override { return params.row(index).kind; }
+    [[nodiscard]] bool paramReadOnly(int32_t index) const override {
+        return params.row(index).readOnly != 0;
+    }
+    void beginGesture(int32_t index) override;
+    void endGesture(int32_t index) override;
+    // Plain value in the parameter's unit; the index must be in range.
+    [[nodiscard]] float paramValue(int32_t index) const { return params.value(index); }
+    // Stores the plain value of a normalized one, bypassing every rule and
+    // leaving the engine alone; the index must be in range.
+    void storeNormalized(int32_t index, float normalized);
+
+    // --- Program name, at most identity::kMaxProgramNameLen characters
+    void setProgramName(const char* name);
+    // name must hold identity::kMaxProgramNameLen + 1 characters.
+    void getProgramName(char* name) const;
+
+    // --- MIDI: one channel message of up to three bytes; anything but note-on
+    // and note-off is ignored. Audio thread.
+    void handleMidi(uint8_t status, uint8_t data1, uint8_t data2);
+
+    // --- Audio: writes frames samples of both channels. A channel whose output
+    // pointer is null is skipped; inputs may be null, or the same buffers as
+    // the outputs. A channel that has nothing to play (MIDI mode before its
+    // first note) is left as it is, so a front end whose buffers hold no
+    // silence clears them first. Audio thread.
+    void process(const float* const* inputs, float* const* outputs, int32_t frames,
+                 double sampleRate);
+
+    // --- State
+    // Everything that makes the sound, read as one consistent snapshot.
+    [[nodiscard]] InstrumentState captureState() const;
+    // The state's binary form, in a buffer of the instance's own that stays
+    // valid until the next call or the instance's end. Any thread but the
+    // audio thread; never waits for it.
+    std::span<const uint8_t> saveState();
+    // Checks the whole form first; a form that fails changes nothing and
+    // answers false. One that passes sets every parameter and every voice's
+    // levels, shows them on the view and tells the host to reload.
+    bool restoreState(std::span<const uint8_t> bytes);
+    // The same for a state already decoded (checked here all the same).
+    bool applyState(const InstrumentState& state);
+    // The state of a new instance.
+    [[nodiscard]] static InstrumentState defaultState();
+
+    // --- Read-only views for front ends and tests
+    [[nodiscard]] const CChordEngine& chordEngine() const { return engine; }
+    [[nodiscard]] int32_t voiceNote(int32_t slot) const { return voiceNotes[slot]; }
+    [[nodiscard]] int32_t voiceVelocity(int32_t slot) const { return voiceVelocities[slot]; }
+    [[nodiscard]] bool hasSeenNotes() const { return notesSeen; }
+
+private:
+    [[nodiscard]] bool acceptsValue(int32_t index, float normalized) const;
+    void applyParameter(int32_t index, float normalized);
+    void selectVoice(float selection);
+    void takeNote(int32_t status, int32_t note, int32_t velocity);
+    void updateVoicesFromNotes();
+    void handlePeak();
+    void applyStateToEngine(const InstrumentState& state);
+    void announceAll();
+
+    // Marks a write of settings, so that a snapshot taken meanwhile reads again.
+    class WriteBracket {
+    public:
+        explicit WriteBracket(CInstrument& instrument);
+        ~WriteBracket();
+        WriteBracket(const WriteBracket&) = delete;
+        WriteBracket& operator=(const WriteBracket&) = delete;
+
+    private:
+        CInstrument& owner;
+    };
+
+    InstrumentHost* host = nullptr;
+    InstrumentView* view = nullptr;
+
+    ParamTable params;
+    // The normalized value each parameter last took, to tell a change from a repeat.
+    std::array<Relaxed<float>, kNumParams> paramCache{};
+    std::array<Relaxed<char>, identity::kMaxProgramNameLen + 1> programName{};
+    // Audio thread only: the thread that delivers events.
+    std::array<int32_t, kNumVoiceSlots + 1> voiceNotes{};
+    std::array<int32_t, kNumVoiceSlots + 1> voiceVelocities{};
+    Relaxed<bool> notesSeen{false};
+
+    // Writers of settings count here before and after, so that a snapshot can
+    // tell that none ran while it read.
+    mutable std::atomic<uint32_t> writesStarted{0};  // the snapshot reads it by a read-modify-write
+    std::atomic<uint32_t> writesFinished{0};
+
+    std::array<uint8_t, 512> savedState{};
+    CChordEngine engine;
+};
+
+// The range rules of the parameter path, for a plain value of parameter
+// index and for a harmonic level in percent.
+bool isAcceptedPlain(int32_t index, float plain);
+bool isAcceptedLevel(float percent);
+
+// The frequency of a MIDI note, rounded as the synth expects: the exponent,
+// the power and the product are each single precision.
+float noteFrequency(int32_t note);

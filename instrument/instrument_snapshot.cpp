@@ -1,0 +1,137 @@
+// Taking and restoring the whole state. A snapshot may be taken on any thread
+// while others change settings: it reads again while a write ran meanwhile, so
+// it never waits for the audio thread and never holds half of a restore.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "bounded_text.h"
+#include "instrument.h"
+
+namespace {
+
+// Far more than any burst of writes a host causes; a snapshot that still
+// overlaps writes after this many keeps its last reading.
+constexpr int kSnapshotAttempts = 100000;
+
+}  // namespace
+
+// The acquiring count keeps the writes after it; the releasing one keeps them before.
+CInstrument::WriteBracket::WriteBracket(CInstrument& instrument) : owner(instrument) {
+    owner.writesStarted.fetch_add(1, std::memory_order_acquire);
+}
+
+CInstrument::WriteBracket::~WriteBracket() {
+    owner.writesFinished.fetch_add(1, std::memory_order_release);
+}
+
+InstrumentState CInstrument::defaultState() {
+    InstrumentState state;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        state.plain[i] = kParamDefaults[i].defaultValue;
+        state.normalized[i] = normalizedFromPlain(kParamDefaults[i], kParamDefaults[i].defaultValue);
+    }
+    vst_strncpy(state.programName.data(), identity::kDefaultProgramName, identity::kMaxProgramNameLen);
+    return state;
+}
+
+InstrumentState CInstrument::captureState() const {
+    InstrumentState state;
+    for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
+        const uint32_t finished = writesFinished.load(std::memory_order_acquire);
+        const uint32_t started = writesStarted.load(std::memory_order_acquire);
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            state.normalized[i] = paramCache[i];
+            state.plain[i] = params.value(i);
+        }
+        for (int32_t v = 0; v < kNumVoices; ++v) {
+            for (int32_t h = 0; h < kNumHarmonics; ++h) {
+                state.levels[v][h] = engine.harmonicLevel(v, h);
+            }
+        }
+        state.chordType = engine.chordType();
+        for (size_t i = 0; i < programName.size(); ++i) {
+            state.programName[i] = programName[i];
+        }
+        // A read-modify-write that releases keeps the reads above before it.
+        const uint32_t startedSince = writesStarted.fetch_add(0, std::memory_order_acq_rel);
+        if (started == finished && startedSince == started) {
+            break;
+        }
+        // Not the audio thread: it may let the writer finish.
+        std::this_thread::yield();
+    }
+    state.programName.back() = '\0';
+    return state;
+}
+
+std::span<const uint8_t> CInstrument::saveState() {
+    const size_t used = state_format::encode(captureState(), savedState);
+    return {savedState.data(), used};
+}
+
+bool CInstrument::restoreState(std::span<const uint8_t> bytes) {
+    const std::optional<InstrumentState> state = state_format::decode(bytes, defaultState());
+    return state.has_value() && applyState(*state);
+}
+
+bool CInstrument::applyState(const InstrumentState& state) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!std::isfinite(state.normalized[i]) || !acceptsValue(i, state.normalized[i]) ||
+            !isAcceptedPlain(i, state.plain[i])) {
+            return false;
+        }
+    }
+    for (const auto& voice : state.levels) {
+        for (const float level : voice) {
+            if (!isAcceptedLevel(level)) {
+                return false;
+            }
+        }
+    }
+    if (state.chordType < kChordDur || state.chordType > kChordMidiVoices) {
+        return false;
+    }
+    {
+        const WriteBracket bracket(*this);
+        const bool wasMidiMode = engine.chordType() == kChordMidiVoices;
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            params.setValue(i, state.plain[i]);
+            paramCache[i] = state.normalized[i];
+        }
+        applyStateToEngine(state);
+        if (state.chordType == kChordMidiVoices && !wasMidiMode) {
+            notesSeen = false;  // as when the switch turns MIDI mode on
+        }
+        setProgramName(state.programName.data());
+    }
+    announceAll();
+    return true;
+}
+
+void CInstrument::applyStateToEngine(const InstrumentState& state) {
+    engine.setVolume(state.plain[kParamVolume] + 1.0F);
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        for (int32_t h = 0; h < kNumHarmonics; ++h) {
+            engine.setHarmonicLevel(v, h, state.levels[v][h]);
+        }
+    }
+    engine.setChordType(state.chordType);
+    // Tuned as the chord menu tunes; in MIDI mode the held notes keep theirs.
+    if (state.chordType != kChordMidiVoices) {
+        engine.setVoiceFrequency(0, state.plain[kParamNote]);
+        engine.updateIntervals();
+        engine.updateChordFrequencies();
+    }
+}
+
+void CInstrument::announceAll() {
+    if (view != nullptr) {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            view->parameterChanged(i, paramCache[i]);
+        }
+    }
+    if (host != nullptr) {
+        host->reloadAll();
+    }
+}

@@ -1,0 +1,250 @@
+// The state's binary form: writing and reading it. Pure functions, any thread.
+#include "instrument_state.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "param_table.h"
+
+namespace {
+
+constexpr std::array<char, 4> kMagic{'L', 'M', 'V', 'X'};
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kFieldHeaderSize = 8;
+
+using Tag = std::array<char, 4>;
+constexpr Tag kTagNormalized{'P', 'A', 'R', 'N'};
+constexpr Tag kTagPlain{'P', 'A', 'R', 'P'};
+constexpr Tag kTagLevels{'L', 'E', 'V', 'L'};
+constexpr Tag kTagChord{'C', 'H', 'R', 'D'};
+constexpr Tag kTagName{'N', 'A', 'M', 'E'};
+
+constexpr size_t kParamFieldSize = 4 + 4 * kNumParams;
+constexpr size_t kLevelFieldSize = 8 + 4 * kNumVoices * kNumHarmonics;
+
+class Writer {
+public:
+    explicit Writer(std::span<uint8_t> out) : out(out) {}
+
+    void bytes(const void* data, size_t count) {
+        if (count > out.size() - std::min(used, out.size())) {
+            overflowed = true;
+            return;
+        }
+        std::memcpy(out.data() + used, data, count);
+        used += count;
+    }
+    void u16(uint16_t v) {
+        const std::array<uint8_t, 2> b{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        bytes(b.data(), b.size());
+    }
+    void u32(uint32_t v) {
+        const std::array<uint8_t, 4> b{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+        bytes(b.data(), b.size());
+    }
+    void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+    void field(const Tag& tag, size_t length) {
+        bytes(tag.data(), tag.size());
+        u32(static_cast<uint32_t>(length));
+    }
+
+    [[nodiscard]] size_t size() const { return overflowed ? 0 : used; }
+
+private:
+    std::span<uint8_t> out;
+    size_t used = 0;
+    bool overflowed = false;
+};
+
+uint32_t readU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t readU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+float readF32(const uint8_t* p) { return std::bit_cast<float>(readU32(p)); }
+
+// Reads count floats into the first min(count, N) elements of values; false
+// when one is not finite.
+template <size_t N>
+bool readFloats(const uint8_t* p, uint32_t count, std::array<float, N>& values) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const float v = readF32(p + 4 * static_cast<size_t>(i));
+        if (!std::isfinite(v)) {
+            return false;
+        }
+        if (i < N) {
+            values[i] = v;
+        }
+    }
+    return true;
+}
+
+// The chord type the parameters give, as the parameter path would set it.
+int32_t chordTypeFromParameters(const InstrumentState& state) {
+    if (state.normalized[kParamMidi] == 1.0F) {
+        return kChordMidiVoices;
+    }
+    const float chord = state.plain[kParamChords];
+    for (int32_t type = kChordDur; type <= kChordDur12; ++type) {
+        if (chord == static_cast<float>(type)) {
+            return type;
+        }
+    }
+    return kChordDur;
+}
+
+struct FieldsSeen {
+    bool normalized = false;
+    bool plain = false;
+    bool levels = false;
+    bool chord = false;
+    bool name = false;
+};
+
+// Reads one field's payload; false when it is malformed or seen before.
+bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState& state,
+               FieldsSeen& seen) {
+    if (tag == kTagNormalized || tag == kTagPlain) {
+        bool& flag = tag == kTagNormalized ? seen.normalized : seen.plain;
+        if (flag || length < 4) {
+            return false;
+        }
+        const uint32_t count = readU32(p);
+        if (count > (length - 4) / 4 || length != 4 + 4 * static_cast<size_t>(count)) {
+            return false;
+        }
+        flag = true;
+        return readFloats(p + 4, count, tag == kTagNormalized ? state.normalized : state.plain);
+    }
+    if (tag == kTagLevels) {
+        if (seen.levels || length < 8) {
+            return false;
+        }
+        const uint32_t voices = readU32(p);
+        const uint32_t harmonics = readU32(p + 4);
+        if (voices > 1024 || harmonics > 1024 ||
+            length != 8 + 4 * static_cast<size_t>(voices) * harmonics) {
+            return false;
+        }
+        seen.levels = true;
+        for (uint32_t v = 0; v < voices; ++v) {
+            for (uint32_t h = 0; h < harmonics; ++h) {
+                const float level = readF32(p + 8 + 4 * (static_cast<size_t>(v) * harmonics + h));
+                if (!std::isfinite(level)) {
+                    return false;
+                }
+                if (v < kNumVoices && h < kNumHarmonics) {
+                    state.levels[v][h] = level;
+                }
+            }
+        }
+        return true;
+    }
+    if (tag == kTagChord) {
+        if (seen.chord || length != 4) {
+            return false;
+        }
+        seen.chord = true;
+        state.chordType = static_cast<int32_t>(readU32(p));
+        return true;
+    }
+    if (tag == kTagName) {
+        if (seen.name) {
+            return false;
+        }
+        seen.name = true;
+        state.programName.fill('\0');
+        const size_t kept = std::min(length, state.programName.size() - 1);
+        for (size_t i = 0; i < kept && p[i] != 0; ++i) {
+            state.programName[i] = static_cast<char>(p[i]);
+        }
+        return true;
+    }
+    return true;  // a field of a newer version: stepped over
+}
+
+}  // namespace
+
+namespace state_format {
+
+const size_t kMaxEncodedSize = kHeaderSize + 2 * (kFieldHeaderSize + kParamFieldSize) +
+                               (kFieldHeaderSize + kLevelFieldSize) + (kFieldHeaderSize + 4) +
+                               (kFieldHeaderSize + identity::kMaxProgramNameLen);
+
+size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
+    Writer w(out);
+    w.bytes(kMagic.data(), kMagic.size());
+    w.u16(kMajorVersion);
+    w.u16(kMinorVersion);
+    for (const auto* values : {&state.normalized, &state.plain}) {
+        w.field(values == &state.normalized ? kTagNormalized : kTagPlain, kParamFieldSize);
+        w.u32(kNumParams);
+        for (const float v : *values) {
+            w.f32(v);
+        }
+    }
+    w.field(kTagLevels, kLevelFieldSize);
+    w.u32(kNumVoices);
+    w.u32(kNumHarmonics);
+    for (const auto& voice : state.levels) {
+        for (const float level : voice) {
+            w.f32(level);
+        }
+    }
+    w.field(kTagChord, 4);
+    w.u32(static_cast<uint32_t>(state.chordType));
+    const size_t nameLength = strnlen(state.programName.data(), identity::kMaxProgramNameLen);
+    w.field(kTagName, nameLength);
+    w.bytes(state.programName.data(), nameLength);
+    return w.size();
+}
+
+std::optional<InstrumentState> decode(std::span<const uint8_t> bytes, const InstrumentState& fallback) {
+    if (bytes.data() == nullptr || bytes.size() < kHeaderSize ||
+        std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
+        readU16(bytes.data() + 4) != kMajorVersion) {
+        return std::nullopt;
+    }
+    InstrumentState state = fallback;
+    FieldsSeen seen;
+    size_t at = kHeaderSize;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kFieldHeaderSize) {
+            return std::nullopt;
+        }
+        Tag tag{};
+        std::memcpy(tag.data(), bytes.data() + at, tag.size());
+        const size_t length = readU32(bytes.data() + at + 4);
+        at += kFieldHeaderSize;
+        if (length > bytes.size() - at || !readField(tag, bytes.data() + at, length, state, seen)) {
+            return std::nullopt;
+        }
+        at += length;
+    }
+    if (seen.normalized && !seen.plain) {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            state.plain[i] = plainFromNormalized(kParamDefaults[i], state.normalized[i]);
+        }
+    } else if (seen.plain && !seen.normalized) {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            state.normalized[i] = normalizedFromPlain(kParamDefaults[i], state.plain[i]);
+        }
+    }
+    if (!seen.levels && (seen.normalized || seen.plain)) {
+        for (auto& voice : state.levels) {
+            for (int32_t h = 0; h < kNumHarmonics; ++h) {
+                voice[h] = state.plain[kParamHarm1 + h];
+            }
+        }
+    }
+    if (!seen.chord && (seen.normalized || seen.plain)) {
+        state.chordType = chordTypeFromParameters(state);
+    }
+    return state;
+}
+
+}  // namespace state_format

@@ -3,6 +3,8 @@
 #include "jack_probe.h"
 
 #include <jack/midiport.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +65,14 @@ Recorder::Recorder(jack_client_t* client, size_t capacity, int settleCycles)
 Recorder::~Recorder() {
     stop();
     jack_client_close(client);
+}
+
+bool Recorder::runsRealtime() const {
+    int policy = 0;
+    sched_param parameters{};
+    return jack_is_realtime(client) != 0 &&
+           pthread_getschedparam(jack_client_thread_id(client), &policy, &parameters) == 0 &&
+           (policy == SCHED_FIFO || policy == SCHED_RR);
 }
 
 void Recorder::stop() {

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] std::string leftPort() const { return jack_port_name(left); }
     [[nodiscard]] std::string rightPort() const { return jack_port_name(right); }
     [[nodiscard]] jack_client_t* jackClient() const { return client; }
+    // Whether the server gave this client's audio thread realtime scheduling.
+    [[nodiscard]] bool runsRealtime() const;
 
     // Frames kept so far.
     [[nodiscard]] size_t recordedFrames() const { return frameCount.load(std::memory_order_acquire); }

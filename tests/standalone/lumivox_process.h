@@ -55,6 +55,21 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The lines of a program's standard error but its warning about realtime
+// priority, which depends on what the machine allows (a container without
+// the right to realtime scheduling gets it from every server).
+inline std::vector<std::string> linesBesidesRealtimeWarning(const std::string& text) {
+    std::vector<std::string> kept;
+    for (const std::string& line : linesOf(text)) {
+        if (line.find("no realtime priority") == std::string::npos &&
+            line.find("real-time scheduling") == std::string::npos &&
+            line.find("AcquireSelfRealTime") == std::string::npos) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
 class LumivoxProcess {
 public:
     // environment: variables set (or, with an empty value, removed) for the program.

@@ -166,6 +166,9 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
     ASSERT_TRUE(firstFrame) << lumivox.out() << lumivox.err();
     EXPECT_NE(lumivox.out().find("JACK client 'lumivox' at 48000 Hz, 256 frames a period"), std::string::npos)
         << lumivox.out();
+    if (recorder.runsRealtime()) {
+        EXPECT_EQ(lumivox.err().find("realtime"), std::string::npos) << "a false warning: " << lumivox.err();
+    }
 
     jack_client_t* observer = recorder.jackClient();
     for (const auto& [port, type, flags] :
@@ -339,7 +342,7 @@ TEST(StandaloneUnderJack, SavesTheStateOnEachEndingSignalAndRestoresItNextStart)
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
         lumivox.signal(take.signal);
         ASSERT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
-        EXPECT_EQ(lumivox.err(), "");
+        EXPECT_TRUE(linesBesidesRealtimeWarning(lumivox.err()).empty()) << lumivox.err();
 
         const std::optional<InstrumentState> state = decodedStateFile(statePath);
         ASSERT_TRUE(state) << "no state after signal " << take.signal;
@@ -390,7 +393,7 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << c.what << ": " << lumivox.err();
         lumivox.signal(SIGTERM);
         EXPECT_EQ(lumivox.waitForExit(2s), 0) << c.what;
-        const std::vector<std::string> lines = linesOf(lumivox.err());
+        const std::vector<std::string> lines = linesBesidesRealtimeWarning(lumivox.err());
         ASSERT_EQ(lines.size(), 2U) << c.what << ": " << lumivox.err();
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.problem), std::string::npos) << lines[0];
@@ -455,7 +458,7 @@ TEST(StandaloneUnderJack, SavesAndEndsWithStatusOneWhenTheServerGoesAway) {
     ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     server->stop();
     EXPECT_EQ(lumivox.waitForExit(3s), 1);
-    const std::vector<std::string> lines = linesOf(lumivox.err());
+    const std::vector<std::string> lines = linesBesidesRealtimeWarning(lumivox.err());
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();
     EXPECT_NE(lines[0].find("JACK server went away"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("state saved"), std::string::npos) << lines[0];
@@ -469,8 +472,8 @@ TEST(StandaloneUnderJack, WarnsOnceWithoutRealtimePriorityAndKeepsRunning) {
     JackTestServer server(JackTestServer::Setup{.realtime = false});
     ASSERT_TRUE(server.isReady());
     ScratchFolder folder;
-    LumivoxProcess lumivox({"--no-gui", "--fresh", "--verbose"}, environmentFor(server, folder), folder);
-    ASSERT_TRUE(lumivox.waitForLine("processing started", 3s)) << lumivox.err();
+    LumivoxProcess lumivox({"--no-gui", "--fresh"}, environmentFor(server, folder), folder);
+    ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     std::this_thread::sleep_for(200ms);
     const std::vector<std::string> lines = linesOf(lumivox.err());
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();

@@ -121,7 +121,7 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     XSendEvent(display, *window, False, NoEventMask, &close);
     XSync(display, False);
     EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
-    EXPECT_EQ(lumivox.err(), "");
+    EXPECT_TRUE(linesBesidesRealtimeWarning(lumivox.err()).empty()) << lumivox.err();
 
     const std::string text = textOf(statePath);
     const std::optional<InstrumentState> state =

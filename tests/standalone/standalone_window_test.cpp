@@ -1,7 +1,8 @@
 // lumivox with its window on a virtual display (Xvfb, no window manager):
 // the top-level window titled "Lumivox" at the editor's size, the editor
-// inside it changing the instrument, and the close button (WM_DELETE_WINDOW,
-// as a window manager sends it) ending the program with the state saved.
+// inside it changing the instrument while the audio thread changes it too,
+// and the close button (WM_DELETE_WINDOW, as a window manager sends it)
+// ending the program with the state saved.
 // A screenshot of the window lands in the build folder. Needs DISPLAY.
 #include <gtest/gtest.h>
 
@@ -93,7 +94,10 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     ASSERT_TRUE(server.isReady());
     ScratchFolder folder;
     const std::string statePath = folder.file("window.state");
-    LumivoxProcess lumivox({"--fresh", "--no-connect", "--state", statePath},
+    // MIDI mode off and full Volume: the instrument sounds from the start and
+    // its peak guard lowers Volume on the audio thread while the window shows it.
+    LumivoxProcess lumivox({"--fresh", "--no-connect", "--state", statePath, "--set", "MIDI=off", "--chord", "DUR12",
+                            "--set", "2Harm=100", "--set", "3Harm=100", "--set", "Volume=0dB"},
                            {{"JACK_DEFAULT_SERVER", server.name()}, {"JACK_NO_START_SERVER", "1"}}, folder);
     ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     const std::optional<Window> window = topLevelNamed(display, "Lumivox", 2s);
@@ -128,6 +132,7 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
         state_format::decode(std::vector<uint8_t>(text.begin(), text.end()), CInstrument::defaultState());
     ASSERT_TRUE(state) << "no state saved at the window's close";
     EXPECT_EQ(state->plain[kParamNote], 1048.0F);
-    EXPECT_EQ(state->plain[kParamMidi], 1.0F);
+    EXPECT_EQ(state->plain[kParamMidi], 0.0F);
+    EXPECT_LT(state->plain[kParamVolume], 1.0F) << "the peak guard never acted";
     XCloseDisplay(display);
 }

@@ -138,7 +138,7 @@ private:
     mutable std::atomic<uint32_t> writesStarted{0};  // the snapshot reads it by a read-modify-write
     std::atomic<uint32_t> writesFinished{0};
 
-    std::array<uint8_t, 512> savedState{};
+    std::array<uint8_t, state_format::kMaxEncodedSize> savedState{};
     CChordEngine engine;
 };
 

@@ -171,9 +171,9 @@ bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState&
 
 namespace state_format {
 
-const size_t kMaxEncodedSize = kHeaderSize + 2 * (kFieldHeaderSize + kParamFieldSize) +
-                               (kFieldHeaderSize + kLevelFieldSize) + (kFieldHeaderSize + 4) +
-                               (kFieldHeaderSize + identity::kMaxProgramNameLen);
+static_assert(kMaxEncodedSize == kHeaderSize + 2 * (kFieldHeaderSize + kParamFieldSize) +
+                                     (kFieldHeaderSize + kLevelFieldSize) + (kFieldHeaderSize + 4) +
+                                     (kFieldHeaderSize + identity::kMaxProgramNameLen));
 
 size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
     Writer w(out);

@@ -37,8 +37,11 @@ namespace state_format {
 
 inline constexpr uint16_t kMajorVersion = 1;
 inline constexpr uint16_t kMinorVersion = 0;
-// The most bytes of the form as this version writes it (the name's length varies).
-extern const size_t kMaxEncodedSize;
+// The most bytes of the form as this version writes it (the name's length
+// varies): the header, then per field its tag and length and its payload.
+inline constexpr size_t kMaxEncodedSize = 8 + 2 * (8 + 4 + 4 * kNumParams) +
+                                          (8 + 8 + 4 * kNumVoices * kNumHarmonics) + (8 + 4) +
+                                          (8 + identity::kMaxProgramNameLen);
 
 // Writes the state into out, which holds kMaxEncodedSize bytes; answers the
 // bytes used, or 0 when out is too small.

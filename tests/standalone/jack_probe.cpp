@@ -59,7 +59,13 @@ Recorder::Recorder(jack_client_t* client, size_t capacity, int settleCycles)
     left = jack_port_register(client, "in_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     right = jack_port_register(client, "in_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, onProcess, this);
+    jack_set_xrun_callback(client, onXrun, this);
     jack_activate(client);
+}
+
+int Recorder::onXrun(void* self) {
+    static_cast<Recorder*>(self)->lateCycles.fetch_add(1, std::memory_order_relaxed);
+    return 0;
 }
 
 Recorder::~Recorder() {

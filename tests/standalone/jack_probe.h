@@ -72,6 +72,9 @@ public:
     [[nodiscard]] size_t recordedFrames() const { return frameCount.load(std::memory_order_acquire); }
     // Whether recording stopped early: storage full or an input disconnected.
     [[nodiscard]] bool interrupted() const { return broken.load(std::memory_order_acquire); }
+    // Periods the server reported as late for some client: where a
+    // comparison fails, the first thing to know.
+    [[nodiscard]] uint32_t xruns() const { return lateCycles.load(std::memory_order_relaxed); }
     // Stops the callbacks (deactivates) and hands what was kept over.
     void stop();
     [[nodiscard]] const std::vector<RecordedPeriod>& periods() const { return periodList; }
@@ -80,6 +83,7 @@ public:
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);
+    static int onXrun(void* self);
 
     jack_client_t* client;
     jack_port_t* left = nullptr;
@@ -92,5 +96,6 @@ private:
     std::atomic<size_t> frameCount{0};
     std::atomic<size_t> periodCount{0};
     std::atomic<bool> broken{false};
+    std::atomic<uint32_t> lateCycles{0};
     bool stopped = false;
 };

@@ -135,7 +135,8 @@ void expectSameBits(const ReferenceRender& reference, const Recorder& recorder) 
             ++differing;
         }
     }
-    EXPECT_EQ(differing, 0U) << "first at sample " << firstDifference << " of " << left.size();
+    EXPECT_EQ(differing, 0U) << "first at sample " << firstDifference << " of " << left.size() << ", "
+                             << recorder.xruns() << " late periods during the take";
 }
 
 void recordFrom(jack_client_t* observer, const Recorder& recorder, const std::string& client) {

@@ -1,22 +1,23 @@
 // A private JACK server for one test: the dummy backend (no sound card, runs
-// in real time), a name of its own so that tests running side by side never
-// meet, started and stopped by its process id. Test main thread.
+// in real time), a name of this build's own so that other builds' tests never
+// meet it, started and stopped by its process id. Test main thread.
 #pragma once
 
 #include <jack/jack.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 inline void silenceJackLibrary() {
     jack_set_error_function([](const char*) {});
@@ -58,6 +59,7 @@ public:
             int status = 0;
             waitpid(pid, &status, 0);
             pid = -1;
+            removeLeftovers();
         }
     }
 
@@ -73,9 +75,29 @@ public:
     }
 
 private:
+    // A client that outlives its server (the test of the server going away)
+    // leaves its semaphore in /dev/shm; the name is this server's alone.
+    void removeLeftovers() const {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+            if (entry.path().filename().string().find("_" + serverName + "_") != std::string::npos) {
+                std::filesystem::remove(entry.path(), ignored);
+            }
+        }
+    }
+
+    // libjack's registry has room for eight servers and frees the entry of
+    // one that died without unregistering only when a server of the same name
+    // starts: so the name is the same in every run from one build folder (its
+    // tests take turns), and a server never outlives the test that started it.
+    static std::string nameForThisBuild() {
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%08zx", std::hash<std::string>{}(LUMIVOX_PATH) & 0xFFFFFFFFU);
+        return std::string("lvxtest-") + hash;
+    }
+
     void start(const Setup& setup) {
-        static std::atomic<int> counter{0};
-        serverName = "lvxtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        serverName = nameForThisBuild();
         std::vector<std::string> arguments{"jackd", "-n", serverName};
         if (!setup.realtime) {
             arguments.emplace_back("--no-realtime");
@@ -91,14 +113,20 @@ private:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            // Ends cleanly (and unregisters) when the test process ends in any way.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(1);
+            }
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execvp("jackd", argv.data());
+            _exit(127);
         }
-        posix_spawn_file_actions_destroy(&actions);
     }
 
     bool waitUntilReachable() {

@@ -307,7 +307,7 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
     std::this_thread::sleep_for(60ms);
     recorder.stop();
     lumivox.signal(SIGTERM);
-    EXPECT_EQ(lumivox.waitForExit(2s), 0);
+    EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
     ASSERT_FALSE(sender.missedAny());
 
     std::vector<Setting> settings = firstStartSettings();
@@ -443,7 +443,7 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
         EXPECT_NE(line->find("'lumivox-01'"), std::string::npos) << *line;
         EXPECT_NE(jack_port_by_name(squatter, "lumivox-01:out_left"), nullptr);
         lumivox.signal(SIGTERM);
-        EXPECT_EQ(lumivox.waitForExit(2s), 0);
+        EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
     }
     jack_client_close(other);
     jack_client_close(squatter);
@@ -480,7 +480,7 @@ TEST(StandaloneUnderJack, WarnsOnceWithoutRealtimePriorityAndKeepsRunning) {
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();
     EXPECT_NE(lines[0].find("realtime"), std::string::npos) << lines[0];
     lumivox.signal(SIGTERM);
-    EXPECT_EQ(lumivox.waitForExit(2s), 0);
+    EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
 }
 
 // Without a display the program says so and plays without a window; with

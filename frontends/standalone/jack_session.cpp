@@ -105,8 +105,8 @@ JackSession::JackSession(const std::string& name, bool exactName, PeriodRenderer
         const char* which = left == nullptr ? "out_left" : (right == nullptr ? "out_right" : "midi_in");
         jack_client_close(client);
         client = nullptr;
-        throw JackError(std::string("JACK could not register the port ") + which +
-                        " (the server may be out of ports): restart the JACK server");
+        throw JackError(std::string("the JACK server would not register the port ") + which +
+                        " (out of ports?): restart it, with more ports if need be (jackd --port-max)");
     }
 }
 

@@ -30,6 +30,7 @@ public:
         bool realtime = true;
         int period = 256;
         int rate = 48000;
+        int portMax = 0;  // 0: the server's default
     };
 
     JackTestServer() : JackTestServer(Setup{}) {}
@@ -101,6 +102,10 @@ private:
         std::vector<std::string> arguments{"jackd", "-n", serverName};
         if (!setup.realtime) {
             arguments.emplace_back("--no-realtime");
+        }
+        if (setup.portMax > 0) {
+            arguments.emplace_back("--port-max");
+            arguments.push_back(std::to_string(setup.portMax));
         }
         for (const char* a : {"-d", "dummy", "-r"}) {
             arguments.emplace_back(a);

@@ -403,9 +403,9 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
     }
 }
 
-// Without a server, and with a chosen name that is taken, the program ends
-// at once with one line that names JACK and says what to do; the default
-// name gives way and the program prints the one it got.
+// Without a server, with a chosen name that is taken, and on a server out of
+// ports, the program ends at once with one line that names JACK and says
+// what to do; the default name gives way and the program prints the one it got.
 TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     ScratchFolder folder;
     {
@@ -447,6 +447,17 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     }
     jack_client_close(other);
     jack_client_close(squatter);
+    server.stop();
+
+    // A server whose few ports its own system ports already take.
+    JackTestServer crowded(JackTestServer::Setup{.portMax = 5});
+    ASSERT_TRUE(crowded.isReady());
+    LumivoxProcess lumivox({"--no-gui"}, environmentFor(crowded, folder), folder, "crowded");
+    EXPECT_EQ(lumivox.waitForExit(3s), 1);
+    EXPECT_LT(lumivox.lifetime(), 2000ms);
+    const std::vector<std::string> lines = linesOf(lumivox.err());
+    ASSERT_EQ(lines.size(), 1U) << lumivox.err();
+    EXPECT_NE(lines[0].find("JACK server would not register the port"), std::string::npos) << lines[0];
 }
 
 // The server going away ends the program with status 1 after it saved the state.

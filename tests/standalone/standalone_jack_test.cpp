@@ -300,6 +300,8 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
     LumivoxProcess lumivox(arguments, environmentFor(server, folder), folder);
     const std::optional<uint32_t> firstFrame = startFrame(lumivox.waitForLine("processing started at frame", 3s));
     ASSERT_TRUE(firstFrame) << lumivox.err();
+    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_left").empty()) << "--no-connect connected";
+    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_right").empty()) << "--no-connect connected";
     recordFrom(recorder.jackClient(), recorder, "lumivox");
     const std::vector<TimedMidi> notes{{sender.now() + 2400 + 131, {kNoteOn, 69, 100}}};
     sender.send(notes);

@@ -195,6 +195,20 @@ std::optional<std::string> JackSession::connectMidiFrom(const std::string& sourc
     return std::nullopt;
 }
 
+std::vector<std::string> JackSession::connectPhysicalMidi() {
+    std::vector<std::string> connected;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                        JackPortIsPhysical | JackPortIsOutput);
+    for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
+        const int result = jack_connect(client, ports[i], jack_port_name(midiIn));
+        if (result == 0 || result == EEXIST) {
+            connected.emplace_back(ports[i]);
+        }
+    }
+    jack_free(static_cast<void*>(ports));
+    return connected;
+}
+
 int JackSession::onProcess(jack_nframes_t frames, void* self) {
     static_cast<JackSession*>(self)->process(frames);
     return 0;

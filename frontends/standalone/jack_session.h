@@ -59,6 +59,9 @@ public:
     std::vector<std::string> connectToPlayback();
     // Connects a MIDI source port to the input; answers a warning on failure.
     std::optional<std::string> connectMidiFrom(const std::string& source);
+    // Connects every MIDI source the server flags as physical (keyboards:
+    // jackd's raw MIDI backend, a2jmidid, PipeWire); answers their names.
+    std::vector<std::string> connectPhysicalMidi();
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);

@@ -142,7 +142,7 @@ int play(const StandaloneOptions& options) {
             complain("warning: JACK's audio thread has no realtime priority, so the sound may drop out "
                      "under load (run the server with -R and allow realtime in the user's limits)");
         }
-        if (options.connectOutputs) {
+        if (options.autoConnect) {
             for (const std::string& warning : jack.connectToPlayback()) {
                 complain("warning: " + warning);
             }
@@ -150,6 +150,12 @@ int play(const StandaloneOptions& options) {
         for (const std::string& source : options.midiSources) {
             if (const std::optional<std::string> warning = jack.connectMidiFrom(source)) {
                 complain("warning: " + *warning);
+            }
+        }
+        // Keyboards that are there play at once, unless the user chose sources.
+        if (options.autoConnect && options.midiSources.empty()) {
+            for (const std::string& source : jack.connectPhysicalMidi()) {
+                say("MIDI from " + source);
             }
         }
         Reported reported{jack.sampleRate(), jack.periodFrames(), false};

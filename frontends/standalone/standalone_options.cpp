@@ -20,7 +20,7 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
                 options.jackName = value();
                 options.jackNameGiven = true;
             } else if (option == "--no-connect") {
-                options.connectOutputs = false;
+                options.autoConnect = false;
             } else if (option == "--midi-from") {
                 options.midiSources.push_back(value());
             } else if (option == "--no-gui") {
@@ -62,9 +62,10 @@ JACK:
   --jack-name NAME     client name (default lumivox; the server may then pick
                          lumivox-01 and so on; a name given here is kept
                          exactly or refused)
-  --no-connect         leave the outputs unconnected (default: connect them
-                         to the physical playback ports)
-  --midi-from PORT     connect a MIDI source at start, such as
+  --no-connect         connect nothing (default: the outputs to the physical
+                         playback ports, and without --midi-from every
+                         physical MIDI source, such as a USB keyboard)
+  --midi-from PORT     connect this MIDI source at start instead, such as
                          system:midi_capture_1 (repeatable)
 
 Window:

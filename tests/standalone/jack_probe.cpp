@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-MidiSender::MidiSender(jack_client_t* client) : client(client) {
-    port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+MidiSender::MidiSender(jack_client_t* client, bool physical) : client(client) {
+    const unsigned long flags = JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
+    port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, flags, 0);
     jack_set_process_callback(client, onProcess, this);
     jack_activate(client);
 }

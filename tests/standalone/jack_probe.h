@@ -22,12 +22,14 @@ struct TimedMidi {
 class MidiSender {
 public:
     // client: opened by the test, owned from now on; activated here.
-    explicit MidiSender(jack_client_t* client);
+    // physical: the port says it is hardware, as a2jmidid's ports do.
+    explicit MidiSender(jack_client_t* client, bool physical = false);
     ~MidiSender();
     MidiSender(const MidiSender&) = delete;
     MidiSender& operator=(const MidiSender&) = delete;
 
     [[nodiscard]] std::string portName() const { return jack_port_name(port); }
+    [[nodiscard]] jack_client_t* jackClient() const { return client; }
     [[nodiscard]] uint32_t now() const { return jack_frame_time(client); }
     // Adds events, frames rising, all in the future. Main thread.
     void send(const std::vector<TimedMidi>& events);

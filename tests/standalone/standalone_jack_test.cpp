@@ -154,11 +154,12 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
     JackTestServer server;
     ASSERT_TRUE(server.isReady()) << "jackd with the dummy backend did not come up";
     ScratchFolder folder;
-    MidiSender sender(server.openClient("probe-sender"));
+    // A sender that passes for a keyboard: the program connects it by itself.
+    MidiSender sender(server.openClient("probe-sender"), true);
     Recorder recorder(server.openClient("probe-recorder"), static_cast<size_t>(kRate * 4));
 
     const std::vector<Setting> commandLine{{"Vyber", "Second"}, {"3Harm", "60"}, {"Volume", "-14dB"}};
-    std::vector<std::string> arguments{"--no-gui", "--fresh", "--verbose", "--midi-from", sender.portName()};
+    std::vector<std::string> arguments{"--no-gui", "--fresh", "--verbose"};
     for (const Setting& setting : commandLine) {
         arguments.insert(arguments.end(), {"--set", setting.name + "=" + setting.value});
     }
@@ -181,10 +182,12 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
         EXPECT_STREQ(jack_port_type(handle), type) << port;
         EXPECT_NE(jack_port_flags(handle) & flags, 0) << port;
     }
-    // By default the outputs go to the ports the server flags as physical playback.
+    // By default the outputs go to the ports the server flags as physical
+    // playback, and the physical MIDI sources come in.
     EXPECT_EQ(connectionsOf(observer, "lumivox:out_left"), std::vector<std::string>{"system:playback_1"});
     EXPECT_EQ(connectionsOf(observer, "lumivox:out_right"), std::vector<std::string>{"system:playback_2"});
     EXPECT_EQ(connectionsOf(observer, "lumivox:midi_in"), std::vector<std::string>{sender.portName()});
+    EXPECT_NE(lumivox.out().find("MIDI from " + sender.portName()), std::string::npos) << lumivox.out();
 
     recordFrom(observer, recorder, "lumivox");
 
@@ -502,6 +505,8 @@ TEST(StandaloneUnderJack, PlaysWithoutAWindowWhereThereIsNoDisplay) {
     JackTestServer server;
     ASSERT_TRUE(server.isReady());
     ScratchFolder folder;
+    // A keyboard that --no-connect leaves alone.
+    const MidiSender keyboard(server.openClient("probe-keyboard"), true);
     struct Case {
         const char* display;  // empty: unset
         bool noGui;
@@ -521,6 +526,9 @@ TEST(StandaloneUnderJack, PlaysWithoutAWindowWhereThereIsNoDisplay) {
         }
         LumivoxProcess lumivox(arguments, environment, folder);
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
+        for (const char* port : {"lumivox:midi_in", "lumivox:out_left", "lumivox:out_right"}) {
+            EXPECT_TRUE(connectionsOf(keyboard.jackClient(), port).empty()) << port;
+        }
         lumivox.signal(SIGTERM);
         EXPECT_EQ(lumivox.waitForExit(2s), 0) << c.display;
         const std::string out = lumivox.out();

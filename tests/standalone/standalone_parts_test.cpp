@@ -161,7 +161,7 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
          "--midi-mode", "--verbose"});
     EXPECT_EQ(options.jackName, "organ");
     EXPECT_TRUE(options.jackNameGiven);
-    EXPECT_FALSE(options.connectOutputs);
+    EXPECT_FALSE(options.autoConnect);
     EXPECT_EQ(options.midiSources, (std::vector<std::string>{"a:b", "c:d"}));
     EXPECT_FALSE(options.showWindow);
     EXPECT_EQ(options.statePath, "s.state");

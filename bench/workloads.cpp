@@ -1,12 +1,13 @@
 #include "workloads.h"
 
+#include "midi_event_list.h"
 #include "param_ids.h"
 
 namespace {
 
 constexpr float kSampleRate = 44100.0F;
-constexpr int kMidiNotes[] = {60, 64, 67, 70, 72};
-constexpr char kVelocity = 100;
+constexpr uint8_t kMidiNotes[] = {60, 64, 67, 70, 72};
+constexpr uint8_t kVelocity = 100;
 
 void raiseAllHarmonics(CVSTTemplate& effect) {
     for (int32_t index = kParamHarm1; index <= kParamHarm5; ++index) {
@@ -15,21 +16,11 @@ void raiseAllHarmonics(CVSTTemplate& effect) {
 }
 
 void holdFiveNotes(CVSTTemplate& effect) {
-    VstMidiEvent notes[std::size(kMidiNotes)]{};
-    struct {
-        int32_t numEvents;
-        intptr_t reserved;
-        VstEvent* events[std::size(kMidiNotes)];
-    } list{static_cast<int32_t>(std::size(kMidiNotes)), 0, {}};
-    for (size_t i = 0; i < std::size(kMidiNotes); ++i) {
-        notes[i].type = kVstMidiType;
-        notes[i].byteSize = sizeof(VstMidiEvent);
-        notes[i].midiData[0] = static_cast<char>(0x90);
-        notes[i].midiData[1] = static_cast<char>(kMidiNotes[i]);
-        notes[i].midiData[2] = kVelocity;
-        list.events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+    MidiEventList notes;
+    for (const uint8_t note : kMidiNotes) {
+        notes.add({0x90, note, kVelocity});
     }
-    effect.processEvents(reinterpret_cast<VstEvents*>(&list));
+    effect.processEvents(notes.events());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMIVOX_TESTS=OFF >/dev/null
-cmake --build build-bench --target render_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
 # Five repetitions of every benchmark in random order, so that a slow spell
 # of the machine falls on all implementations alike; the summary takes each

@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  # the format check in scripts/test.sh and scripts/tidy.sh
+  clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   # editor: window, drawing, fonts, and the real-window and leak tests
   libx11-dev libcairo2-dev libfontconfig1-dev fonts-liberation xvfb xdotool valgrind

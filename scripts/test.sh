@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVOX_TESTS=ON
-cmake --build build
+bash scripts/format.sh
+cmake --preset dev
+cmake --build --preset dev
 # --- Windows modules: cross-build them so that ctest can compare them under
 # Wine with the Linux module. LUMIVOX_WINDOWS=0 leaves them out.
 if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
@@ -13,7 +14,7 @@ if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
   export LUMIVOX_REQUIRE_WINDOWS=1
 fi
 # --- end of Windows modules
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --preset dev -j "$(nproc)"
 
 # Reliability: AddressSanitizer and UndefinedBehaviorSanitizer over the whole
 # suite, ThreadSanitizer over the concurrency test, and a minute of fuzzing of
@@ -21,9 +22,6 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
-cmake --preset tsan
-cmake --build --preset tsan
-ctest --preset tsan
-cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --workflow --preset tsan
+cmake --workflow --preset fuzz
 bash scripts/fuzz.sh 60

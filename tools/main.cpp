@@ -3,6 +3,7 @@
 // (and its spectrum to a PNG). Single-threaded; exit code 2 on any error.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "identity.h"
 #include "midi_file.h"
 #include "options.h"
 #include "output_file.h"
-#include "identity.h"
 #include "param_ids.h"
 #include "param_settings.h"
 #include "parameter_list.h"
@@ -83,12 +84,21 @@ std::string guardText(const VstModule& module, const std::string& volumeBefore) 
     if (!module.isLumivox()) {
         return "no peak guard to report";
     }
-    const AutomationWatch& volume = module.automation();
+    const AutomationWatch volume = module.automation();
     if (volume.reports == 0) {
         return "peak guard left Volume at " + volumeBefore + " dB";
     }
     return "peak guard lowered Volume " + std::to_string(volume.reports) + (volume.reports == 1 ? " time" : " times") +
            " (" + volumeBefore + " dB -> " + module.parameterDisplay(kParamVolume) + " dB)";
+}
+
+// Every level starts at 0 %, and only a harmonic parameter raises one (a voice
+// selection copies levels, it makes none), so without such a change the
+// instrument is silent.
+bool raisesAHarmonicLevel(const std::vector<ParameterChange>& changes) {
+    return std::any_of(changes.begin(), changes.end(), [](const ParameterChange& change) {
+        return change.index >= kParamHarm1 && change.index <= kParamHarm5 && change.normalized > 0.0F;
+    });
 }
 
 int run(const std::vector<std::string>& arguments) {
@@ -97,7 +107,8 @@ int run(const std::vector<std::string>& arguments) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    VstModule module(options.pluginPath.empty() ? besideThisTool(std::string(identity::kModuleBaseName) + ".so") : options.pluginPath);
+    VstModule module(options.pluginPath.empty() ? besideThisTool(std::string(identity::kModuleBaseName) + ".so")
+                                                : options.pluginPath);
 
     std::vector<ParameterChange> changes;
     if (options.midiMode) {
@@ -142,6 +153,12 @@ int run(const std::vector<std::string>& arguments) {
     const std::string volumeBefore = module.isLumivox() ? module.parameterDisplay(kParamVolume) : "";
     module.watchAutomation(module.isLumivox() ? kParamVolume : -1);
 
+    if (module.isLumivox() && !raisesAHarmonicLevel(changes)) {
+        constexpr const char* kSilenceNote =
+            "lumivox-render: every harmonic level is at 0 % (the default), so the render is silent; "
+            "raise one, for example --set 1Harm=100\n";
+        std::fputs(kSilenceNote, stderr);
+    }
     ProgressBar bar(renderSeconds);
     module.resume();
     renderModule(module, plan, sinks, [&bar](double done) { bar.update(done); });

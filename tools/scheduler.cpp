@@ -2,38 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// A VstEvents list with room for a given number of MIDI events. Its header
-// ends in a two-entry array that really holds numEvents pointers, so the
-// storage is laid out by hand.
-class EventList {
-public:
-    void fill(std::vector<ScheduledMidi>::const_iterator first, std::vector<ScheduledMidi>::const_iterator last) {
-        const auto count = static_cast<size_t>(last - first);
-        midi.assign(count, VstMidiEvent{});
-        storage.assign((sizeof(VstEvents) / sizeof(uintptr_t)) + count, 0);
-        auto* list = reinterpret_cast<VstEvents*>(storage.data());
-        list->numEvents = static_cast<int32_t>(count);
-        for (size_t i = 0; i < count; ++i) {
-            VstMidiEvent& event = midi[i];
-            event.type = kVstMidiType;
-            event.byteSize = sizeof(VstMidiEvent);
-            event.deltaFrames = 0;  // the block starts at the event
-            for (size_t b = 0; b < 3; ++b) {
-                event.midiData[b] = static_cast<char>(first[static_cast<std::ptrdiff_t>(i)].bytes[b]);
-            }
-            list->events[i] = reinterpret_cast<VstEvent*>(&event);
-        }
-    }
-    VstEvents* events() { return reinterpret_cast<VstEvents*>(storage.data()); }
-
-private:
-    std::vector<VstMidiEvent> midi;
-    std::vector<uintptr_t> storage;
-};
-
-}  // namespace
+#include "midi_event_list.h"
 
 void renderModule(const VstModule& module, const RenderPlan& plan, const std::vector<BlockSink*>& sinks,
                   const std::function<void(double)>& progress) {
@@ -55,7 +24,7 @@ void renderModule(const VstModule& module, const RenderPlan& plan, const std::ve
     for (auto& b : outBuffers) {
         outputs.push_back(b.data());
     }
-    EventList list;
+    MidiEventList list;
 
     auto nextEvent = plan.events.cbegin();
     int64_t position = 0;
@@ -65,7 +34,10 @@ void renderModule(const VstModule& module, const RenderPlan& plan, const std::ve
             while (past != plan.events.cend() && past->frame <= position) {
                 ++past;
             }
-            list.fill(nextEvent, past);
+            list.clear();
+            for (auto event = nextEvent; event != past; ++event) {
+                list.add(event->bytes);  // the block starts at the event
+            }
             module.processEvents(list.events());
             nextEvent = past;
         }

@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "label_layout.h"
+
 namespace {
 
 constexpr int kWidth = 1100;
-constexpr int kHeight = 560;
+constexpr int kHeight = 610;
 constexpr double kLeft = 70;
 constexpr double kRight = 25;
-constexpr double kTop = 45;
+// Above the plot, a band for the partials' labels.
+constexpr double kTop = 95;
+constexpr double kLabelBase = kTop - 14;
 constexpr double kBottom = 55;
 constexpr double kLowestHz = 20.0;
 constexpr double kFloorDb = -120.0;
@@ -114,28 +118,46 @@ void drawCurve(cairo_t* cr, const Axes& axes, const Spectrum& spectrum) {
 }
 
 void drawPartials(cairo_t* cr, const Axes& axes, const std::vector<Partial>& partials) {
-    cairo_set_font_size(cr, 11);
-    // Labels lean to the right; one that would cover its left neighbour's is left out.
-    constexpr double kLabelGap = 13;
-    double lastLabelX = -kLabelGap;
+    cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
     for (const Partial& p : partials) {
-        if (p.hz < axes.lowHz || p.hz > axes.highHz) {
-            continue;
+        if (p.hz >= axes.lowHz && p.hz <= axes.highHz) {
+            cairo_arc(cr, axes.x(p.hz), axes.y(p.levelDb), 4, 0, 2 * M_PI);
+            cairo_fill(cr);
         }
-        const double x = axes.x(p.hz);
-        const double y = axes.y(p.levelDb);
-        cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
-        cairo_arc(cr, x, y, 4, 0, 2 * M_PI);
-        cairo_fill(cr);
-        if (x - lastLabelX < kLabelGap) {
-            continue;
-        }
-        lastLabelX = x;
+    }
+}
+
+// Every partial's frequency, written upwards in the band above the plot and
+// led by a line to its mark. Close partials push their labels apart, so that
+// no two labels overlap however near the partials lie.
+void drawLabels(cairo_t* cr, const Axes& axes, std::vector<Partial> partials) {
+    std::erase_if(partials, [&axes](const Partial& p) { return p.hz < axes.lowHz || p.hz > axes.highHz; });
+    std::sort(partials.begin(), partials.end(), [](const Partial& a, const Partial& b) { return a.hz < b.hz; });
+    cairo_set_font_size(cr, 11);
+    cairo_font_extents_t font{};
+    cairo_font_extents(cr, &font);
+    // A label written upwards is as wide as a line of text is high.
+    const double gap = font.ascent + font.descent + 2;
+    std::vector<double> wanted;
+    wanted.reserve(partials.size());
+    for (const Partial& p : partials) {
+        wanted.push_back(axes.x(p.hz));
+    }
+    const std::vector<double> placed = spreadLabels(wanted, gap, kLeft + gap / 2, kWidth - kRight - gap / 2);
+    for (size_t i = 0; i < partials.size(); ++i) {
+        const double x = placed[i];
+        cairo_set_source_rgb(cr, 0.85, 0.55, 0.55);
+        cairo_set_line_width(cr, 0.8);
+        cairo_move_to(cr, x, kLabelBase + 3);
+        cairo_line_to(cr, x, kTop - 3);
+        cairo_line_to(cr, wanted[i], axes.y(partials[i].levelDb) - 5);
+        cairo_stroke(cr);
         char label[32];
-        std::snprintf(label, sizeof label, "%.1f", p.hz);
+        std::snprintf(label, sizeof label, "%.1f", partials[i].hz);
+        cairo_set_source_rgb(cr, 0.7, 0.05, 0.05);
         cairo_save(cr);
-        cairo_move_to(cr, x + 4, y - 8);
-        cairo_rotate(cr, -M_PI / 4);
+        cairo_move_to(cr, x + (font.ascent - font.descent) / 2, kLabelBase);
+        cairo_rotate(cr, -M_PI / 2);
         cairo_show_text(cr, label);
         cairo_restore(cr);
     }
@@ -160,11 +182,12 @@ void plotSpectrum(const Spectrum& spectrum, const std::vector<Partial>& partials
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     drawGrid(cr, axes);
     cairo_save(cr);
-    cairo_rectangle(cr, kLeft, kTop - 30, kWidth - kLeft - kRight, kHeight - kTop - kBottom + 30);
+    cairo_rectangle(cr, kLeft, kTop - 6, kWidth - kLeft - kRight, kHeight - kTop - kBottom + 6);
     cairo_clip(cr);
     drawCurve(cr, axes, spectrum);
     drawPartials(cr, axes, partials);
     cairo_restore(cr);
+    drawLabels(cr, axes, partials);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_font_size(cr, 14);
     cairo_move_to(cr, kLeft, 22);

@@ -1,7 +1,7 @@
 // One VST 2.4 module loaded as a host loads it: dlopen, the exported entry,
-// then only the effect record and its dispatcher. Also the host side of the
-// conversation: the callback answers the plug-in and records what Volume
-// automation it reports. Everything runs on the tool's one thread.
+// then only the effect record and its dispatcher. The host side of the
+// conversation records what the plug-in reports, so that the tool can tell
+// what automation of Volume it saw. Everything runs on the tool's one thread.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "aeffect.h"
+#include "module_library.h"
+#include "recording_host.h"
 
 struct ModuleError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -50,19 +52,18 @@ public:
     void processReplacing(float** inputs, float** outputs, int32_t frames) const;
     void processEvents(VstEvents* events) const;
 
+    // Counts the automation the plug-in reports for one parameter from now on.
     void watchAutomation(int32_t index);
-    const AutomationWatch& automation() const { return watched; }
+    AutomationWatch automation() const;
 
 private:
-    static intptr_t VST_CALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                          void* ptr, float opt);
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0F) const;
     std::string text(int32_t opcode, int32_t index) const;
 
-    void* library = nullptr;
+    ModuleLibrary library;
+    RecordingHost host;
     AEffect* effect = nullptr;
-    double sampleRate = 44100.0;
-    int32_t blockSize = 512;
-    AutomationWatch watched;
+    int32_t watchedIndex = -1;
+    size_t watchedFrom = 0;  // the first call recorded since watching began
 };

@@ -18,8 +18,8 @@ namespace {
 
 struct Avx2Lanes {
     using V = __m256d;
-    // Round by splitting where that is exact (measured: the conversions'
-    // port is this kernel's limit).
+    // Round by splitting where that is exact: the conversions' single port
+    // is this kernel's limit.
     static constexpr bool kSplitRounding = true;
     static constexpr bool kFusedMultiplyAdd = true;
     static constexpr int kWidth = 4;
@@ -59,7 +59,7 @@ struct Avx2Lanes {
     // rows: four samples of four partials; columns: four partials of four
     // samples. Built from broadcasting loads and blends, which spread over
     // the ports, rather than lane-crossing shuffles, which on some processors
-    // have one port (measured: 2 % faster on a Zen 2 server).
+    // have one port.
     static void transpose(const double* rows, V* columns) {
         const auto halfRow = [rows](int at) {
             return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(rows + at));

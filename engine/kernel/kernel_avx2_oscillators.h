@@ -6,8 +6,7 @@
 // constants and a temporary besides: seventeen values for sixteen registers.
 // The compiler then keeps one state on the stack, and its store and reload
 // lengthen that oscillator's chain on every sample, which sets the pace of
-// the loop (measured: 34 cycles per sample, 31 with every state in a register;
-// the whole kernel 5 % faster at every block size). Here every state stays
+// the loop (docs/performance.md has the cycles). Here every state stays
 // in a register and the second constant comes from memory, which costs a
 // load but no latency. The arithmetic is that of the generic loop in
 // kernel_vector.h (Oscillators::advanceChunk with the fused split), step for

@@ -54,9 +54,8 @@ KernelPath activePath() {
 
 KernelPath pathFor(int32_t partials) {
     // Up to this many, the oscillator chains are few and short enough that
-    // the narrower conversions' lower latency beats the wider vectors (measured
-    // on a Zen 2 server: SSE2 is 7 to 10 % faster at 4 to 6 partials, AVX2 5 to
-    // 12 % faster at 7, 8, 11 and 12, the two within 5 % at 9, 10, 13 and 14).
+    // the narrower conversions' lower latency beats the wider vectors (the
+    // measurements per partial count are in docs/performance.md).
     constexpr int32_t kSse2FasterUpTo = 6;
     const int32_t forced = forcedPath.load(std::memory_order_relaxed);
     if (forced != kNotForced) {

@@ -12,8 +12,8 @@ namespace {
 
 struct Sse2Lanes {
     using V = __m128d;
-    // Rounding by splitting measured about 50 % slower here than the 128-bit
-    // conversions, which are cheap enough on SSE2.
+    // No rounding by splitting: the 128-bit conversions are cheap enough
+    // that its extra arithmetic costs more than it saves here.
     static constexpr bool kSplitRounding = false;
     static constexpr bool kFusedMultiplyAdd = false;
     static constexpr int kWidth = 2;

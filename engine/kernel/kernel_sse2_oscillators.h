@@ -6,9 +6,8 @@
 // four conversions per group and sample. Taken group after group, the steps
 // keep that port busy while each chain waits for its own result; the
 // compiler's schedule interleaves the groups' steps instead, and for seven
-// groups it also keeps a state on the stack (measured: six groups 29 cycles
-// per sample against 24 here, seven 29 against 28; the whole full-chord
-// kernel 4 % faster). The arithmetic is that of the generic loop in
+// groups it also keeps a state on the stack (docs/performance.md has the
+// cycles). The arithmetic is that of the generic loop in
 // kernel_vector.h (Oscillators::advanceChunk with the conversion round
 // trip), step for step, so the output is the same to the bit.
 #pragma once

@@ -27,15 +27,15 @@ namespace lumivox::kernel::vector_detail {
 
 constexpr int32_t kChunkFrames = 32;
 static_assert(kFramesPerCheck % kChunkFrames == 0);
-// Up to this many vector groups the two phases are interleaved (measured: a
-// gain of 10 to 15 % at 3 to 12 partials, a loss past this on SSE2).
+// Up to this many vector groups the two phases are interleaved; past it the
+// interleaving costs registers that SSE2 does not have.
 constexpr int kInterleavedGroupsMax = 4;
 
 template <typename Lanes>
 constexpr int kMaxGroups = kPaddedPartials / Lanes::kWidth;
 // The states of this many groups fit the sixteen vector registers with room to
 // work; more run as two passes over each chunk, which is faster than one pass
-// that spills (measured on SSE2 with thirteen groups).
+// that spills.
 constexpr int kGroupsPerPass = 7;
 
 template <typename Lanes>
@@ -55,8 +55,8 @@ enum class Rounding {
 
 // The oscillators are latency-bound chains, and the fused split is one step
 // shorter. The float sums are bound by throughput instead, and the plain
-// split spreads them over adders and multipliers (the fused form measured 3 %
-// slower there).
+// split spreads them over adders and multipliers, where the fused form would
+// load only the multipliers.
 template <typename Lanes, bool kSplit>
 constexpr Rounding kOscillatorRounding =
     !kSplit ? Rounding::kConversion
@@ -391,8 +391,8 @@ private:
         }
     }
 
-    // Lanes narrower than the block's copies fill their own on every call
-    // (measured: 3 to 6 % faster on SSE2 than loading half of each copy).
+    // Lanes narrower than the block's copies fill their own on every call,
+    // which is cheaper than loading half of each wide copy.
     static constexpr bool kOwnCopies = Lanes::kWidth < kMaxLanes;
     const V gain;
     V level[kOwnCopies ? kPaddedPartials : 1];

@@ -28,7 +28,9 @@ bool CGuiEditor::openTopLevel(const char* title) {
     return true;
 }
 
-bool CGuiEditor::closeRequested() const { return topLevel != nullptr && topLevel->closeRequested(); }
+bool CGuiEditor::closeRequested() const {
+    return topLevel != nullptr && topLevel->closeRequested();
+}
 
 void CGuiEditor::close() {
     delete frame;

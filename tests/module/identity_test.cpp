@@ -2,8 +2,6 @@
 // dispatcher.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "identity.h"
@@ -109,11 +107,10 @@ TEST(ModuleLoading, RefusesAHostThatAnswersNoVersion) {
 }
 
 TEST(ModuleLoading, MainIsTheSameEntry) {
-    void* library = dlopen(lumivoxModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr);
-    EXPECT_NE(dlsym(library, "VSTPluginMain"), nullptr);
-    EXPECT_NE(dlsym(library, "main"), nullptr);
-    dlclose(library);
+    const ModuleLibrary library(lumivoxModulePath());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    EXPECT_NE(library.entry("VSTPluginMain"), nullptr);
+    EXPECT_NE(library.entry("main"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A test host that loads a plug-in module the way real hosts do: dlopen, the
 // exported entry, the effect record and its dispatcher, nothing else. It
-// records what the plug-in asks of the host.
+// records what the plug-in asks of the host (RecordingHost::calls).
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,18 @@
 #include <vector>
 
 #include "aeffect.h"
+#include "module_library.h"
+#include "recording_host.h"
 
-struct HostCall {
-    int32_t opcode;
-    int32_t index;
-    intptr_t value;
-    float opt;
-};
-
-class ModuleHost {
+class ModuleHost : public RecordingHost {
 public:
     // Loads the module and creates one effect; check effect() for success.
     explicit ModuleHost(const std::string& modulePath, intptr_t hostVersion = kVstVersion);
     ~ModuleHost();
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
+    ModuleHost(ModuleHost&&) = delete;
+    ModuleHost& operator=(ModuleHost&&) = delete;
 
     AEffect* effect() const { return effectRecord; }
     const std::string& error() const { return loadError; }
@@ -39,15 +36,8 @@ public:
                  const std::vector<float>* inRight = nullptr) const;
     void sendMidi(const std::vector<std::vector<uint8_t>>& messages) const;
 
-    std::vector<HostCall> calls;  // everything the plug-in asked, in order
-    std::vector<HostCall> callsOf(int32_t opcode) const;
-    intptr_t versionAnswer;
-
 private:
-    static intptr_t VST_CALL callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                      void* ptr, float opt);
-
-    void* library = nullptr;
+    ModuleLibrary library;
     AEffect* effectRecord = nullptr;
     std::string loadError;
 };

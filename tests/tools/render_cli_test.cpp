@@ -105,6 +105,25 @@ TEST_F(RenderTool, TheSummaryReportsWhenThePeakGuardLowersVolume) {
         << run.out;
 }
 
+TEST_F(RenderTool, WithEveryLevelAtZeroTheRenderIsSilentAndSaysSoInOneLine) {
+    const ToolRun silent = render({"--chord", "DUR7", "--voice", "Second", "--seconds", "0.5"});
+    ASSERT_EQ(silent.exitCode, 0) << silent.err;
+    EXPECT_EQ(silent.err,
+              "lumivox-render: every harmonic level is at 0 % (the default), so the render is silent; "
+              "raise one, for example --set 1Harm=100\n");
+    EXPECT_EQ(peakMagnitude(readWav(scratch.file("out.wav")).left), 0.0F);
+    EXPECT_NE(silent.out.find("peak -inf dBFS"), std::string::npos) << silent.out;
+
+    // A level raised by name, by index or for one voice only is not silence.
+    const std::vector<std::string> raisedLevels[] = {
+        {"--set", "5Harm=1"}, {"--set", "3=0.4"}, {"--voice", "Third", "--set", "4Harm=20"}};
+    for (const std::vector<std::string>& raised : raisedLevels) {
+        const ToolRun run = render(raised);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "") << raised[1];
+    }
+}
+
 TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     const ToolRun run = render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--list"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

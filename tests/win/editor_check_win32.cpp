@@ -8,6 +8,7 @@
 #include "editor_check.h"
 #include "param_ids.h"
 #include "png_file.h"
+#include "recording_host.h"
 
 namespace {
 
@@ -24,29 +25,6 @@ constexpr int32_t kHandleWidth = 12;
 constexpr POINT kChordMenu{62, 222};
 constexpr POINT kVoiceMenu{250, 222};
 constexpr int32_t kChordDur7 = 3;
-
-struct AutomatedChange {
-    int32_t index;
-    float value;
-};
-std::vector<AutomatedChange> automatedChanges;
-
-intptr_t VST_CALL hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr_t /*value*/,
-                               void* /*ptr*/, float opt) {
-    switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
-    case audioMasterAutomate:
-        automatedChanges.push_back({index, opt});
-        return 1;
-    case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-    case audioMasterWantMidi:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
@@ -204,9 +182,10 @@ bool saveScreenshot(HWND window, const std::string& path) {
     return copied && writePng(path, width, height, rgb);
 }
 
-bool automated(int32_t index, float value) {
-    for (const AutomatedChange& change : automatedChanges) {
-        if (change.index == index && change.value == value) {
+// Whether the plug-in reported that change to the host.
+bool automated(const RecordingHost& host, int32_t index, float value) {
+    for (const HostCall& change : host.callsOf(audioMasterAutomate)) {
+        if (change.index == index && change.opt == value) {
             return true;
         }
     }
@@ -218,7 +197,10 @@ bool automated(int32_t index, float value) {
 EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& screenshotPath) {
     EditorCheck check;
     auto fail = [&check](const std::string& what) { check.failures.push_back(what); };
-    AEffect* effect = effect_calls::createEffect(entry, hostCallback);
+    RecordingHost recorder;
+    AEffect* effect = recorder.createWith([entry](audioMasterCallback audioMaster) {
+        return effect_calls::createEffect(entry, audioMaster);
+    });
     if (effect == nullptr) {
         fail("the entry made no effect");
         return check;
@@ -258,7 +240,7 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             click(editor, kBypassButton);
             pump(effect, std::chrono::milliseconds(100));
             if (effect_calls::getParameter(effect, kParamBypass) != 1.0F || bypassBefore != 0.0F ||
-                !automated(kParamBypass, 1.0F)) {
+                !automated(recorder, kParamBypass, 1.0F)) {
                 fail("clicking the Bypass button did not switch Bypass on through the host");
             } else {
                 check.notes.emplace_back("clicked Bypass: on, and the host was told");
@@ -267,7 +249,7 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             const auto handleX = static_cast<LONG>(kSliderLeft + note * kSliderTravel + kHandleWidth / 2);
             drag(editor, {handleX, kNoteRowY}, {kEditorWidth - 5, kNoteRowY});
             pump(effect, std::chrono::milliseconds(100));
-            if (effect_calls::getParameter(effect, kParamNote) != 1.0F || !automated(kParamNote, 1.0F)) {
+            if (effect_calls::getParameter(effect, kParamNote) != 1.0F || !automated(recorder, kParamNote, 1.0F)) {
                 fail("dragging the Note slider to the right end did not give Note 1");
             } else {
                 check.notes.emplace_back("dragged Note to the right end: 1, and the host was told");
@@ -282,7 +264,7 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             pump(effect, std::chrono::milliseconds(100));
             if (menuHadToBeEnded ||
                 effect_calls::getParameter(effect, kParamChords) != static_cast<float>(kChordDur7) ||
-                !automated(kParamChords, static_cast<float>(kChordDur7))) {
+                !automated(recorder, kParamChords, static_cast<float>(kChordDur7))) {
                 fail("picking DUR7 in the chord menu did not set the chord to 3");
             } else {
                 check.notes.emplace_back("picked DUR7 in the native chord menu: 3, and the host was told");

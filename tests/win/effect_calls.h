@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "aeffect.h"
+#include "module_library.h"
 
 namespace effect_calls {
 
-using EntryPoint = AEffect*(VST_CALL*)(audioMasterCallback audioMaster);
+using EntryPoint = VstEntry;
 
 AEffect* createEffect(EntryPoint entry, audioMasterCallback audioMaster);
 

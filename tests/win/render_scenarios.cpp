@@ -7,7 +7,9 @@
 #include <functional>
 #include <initializer_list>
 
+#include "midi_event_list.h"
 #include "param_ids.h"
+#include "recording_host.h"
 
 namespace {
 
@@ -20,37 +22,14 @@ constexpr std::array<int32_t, 5> kBlockLengths{512, 1, 64, 333, kMaxBlock};
 constexpr float kNoteLow = 0.1F;
 constexpr float kNoteMiddle = 0.35F;
 
-// VstEvents with room for its real number of entries: the interface declares
-// two and lets hosts pass as many as numEvents says.
-constexpr size_t kMaxEvents = 8;
-struct EventList {
-    int32_t numEvents;
-    intptr_t reserved;
-    std::array<VstEvent*, kMaxEvents> events;
-};
-static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
-
-intptr_t VST_CALL hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/,
-                               intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
-    switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
-    case audioMasterAutomate:
-    case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-    case audioMasterWantMidi:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // One effect instance, opened and started as a host does, whose every block
 // goes into the result.
 class Instance {
 public:
     Instance(effect_calls::EntryPoint entry, RenderResult& result, double sampleRate)
-        : result(result), effect(effect_calls::createEffect(entry, hostCallback)) {
+        : result(result), effect(host.createWith([entry](audioMasterCallback audioMaster) {
+              return effect_calls::createEffect(entry, audioMaster);
+          })) {
         if (effect == nullptr || effect->magic != kEffectMagic) {
             effect = nullptr;
             return;
@@ -80,24 +59,11 @@ public:
     float get(int32_t index) { return effect_calls::getParameter(effect, index); }
 
     void midi(std::initializer_list<std::array<uint8_t, 3>> messages) {
-        std::array<VstMidiEvent, kMaxEvents> events{};
-        EventList list{};
-        int32_t count = 0;
+        MidiEventList list;
         for (const auto& message : messages) {
-            if (static_cast<size_t>(count) == kMaxEvents) {
-                break;
-            }
-            VstMidiEvent& event = events[static_cast<size_t>(count)];
-            event.type = kVstMidiType;
-            event.byteSize = sizeof(VstMidiEvent);
-            for (size_t b = 0; b < 3; ++b) {
-                event.midiData[b] = static_cast<char>(message[b]);
-            }
-            list.events[static_cast<size_t>(count)] = reinterpret_cast<VstEvent*>(&event);
-            ++count;
+            list.add(message);
         }
-        list.numEvents = count;
-        call(effProcessEvents, 0, 0, reinterpret_cast<VstEvents*>(&list));
+        call(effProcessEvents, 0, 0, list.events());
     }
 
     // Renders one block after zeroing the outputs, as hosts hand them over.
@@ -142,6 +108,7 @@ public:
 private:
     bool anySound = false;
     RenderResult& result;
+    RecordingHost host;  // before the effect, which it makes
     AEffect* effect;
     std::array<float, kMaxBlock> left{};
     std::array<float, kMaxBlock> right{};

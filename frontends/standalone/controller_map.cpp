@@ -17,7 +17,8 @@ void ControllerMap::map(int32_t controller, int32_t parameter) {
 }
 
 std::optional<int32_t> ControllerMap::parameterOf(int32_t controller) const {
-    if (controller < 0 || controller >= kControllers || targets[static_cast<size_t>(controller)] < 0) {
+    if (controller < 0 || controller >= kControllers ||
+        targets[static_cast<size_t>(controller)] < 0) {
         return std::nullopt;
     }
     return targets[static_cast<size_t>(controller)];
@@ -27,12 +28,13 @@ float controllerValue(int32_t parameter, int32_t value) {
     const int32_t clamped = value < 0 ? 0 : (value > 127 ? 127 : value);
     // Menus take their entry's position, which splits 0 to 127 into equal shares.
     if (parameter == kParamChords || parameter == kParamSelect) {
-        const auto entries = static_cast<int32_t>(parameter == kParamChords ? kChordMenuTexts.size()
-                                                                           : kVoiceMenuTexts.size());
+        const auto entries = static_cast<int32_t>(
+            parameter == kParamChords ? kChordMenuTexts.size() : kVoiceMenuTexts.size());
         const int32_t entry = clamped * entries / 128;  // whole entries only
         return static_cast<float>(entry);
     }
-    if (parameter >= 0 && parameter < kNumParams && kParamDefaults[static_cast<size_t>(parameter)].kind == kKindOnOff) {
+    if (parameter >= 0 && parameter < kNumParams &&
+        kParamDefaults[static_cast<size_t>(parameter)].kind == kKindOnOff) {
         return clamped >= 64 ? 1.0F : 0.0F;
     }
     return static_cast<float>(clamped) / 127.0F;
@@ -50,7 +52,8 @@ ControllerMapping parseControllerMapping(const std::string& text) {
     if (end != number.c_str() + number.size() || errno != 0 || controller < 0 ||
         controller >= ControllerMap::kControllers) {
         throw SettingError("--cc takes a controller number from 0 to " +
-                           std::to_string(ControllerMap::kControllers - 1) + ", not '" + number + "'");
+                           std::to_string(ControllerMap::kControllers - 1) + ", not '" + number +
+                           "'");
     }
     return {static_cast<int32_t>(controller), lumivoxParameterIndex(text.substr(equals + 1))};
 }

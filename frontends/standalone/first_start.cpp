@@ -2,6 +2,6 @@
 #include "first_start.h"
 
 std::vector<Setting> firstStartSettings() {
-    return {{"MIDI", "on"},   {"1Harm", "100"}, {"2Harm", "45"},       {"3Harm", "25"},
-            {"4Harm", "12"},  {"5Harm", "6"},   {"Volume", "-12dB"}};
+    return {{"MIDI", "on"},  {"1Harm", "100"}, {"2Harm", "45"},    {"3Harm", "25"},
+            {"4Harm", "12"}, {"5Harm", "6"},   {"Volume", "-12dB"}};
 }

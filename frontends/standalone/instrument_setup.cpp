@@ -34,14 +34,16 @@ StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& o
         } else if (read.outcome == StateRead::Outcome::Read) {
             restored = instrument.restoreState(read.bytes);
             if (!restored) {
-                start.problem = read.bytes.empty() ? "the file is empty"
-                                                   : "not a Lumivox state, damaged or of a newer version";
+                start.problem = read.bytes.empty()
+                                    ? "the file is empty"
+                                    : "not a Lumivox state, damaged or of a newer version";
             }
         }
         if (start.problem) {
             start.keepFileAsItIs = true;
-            start.problem = "cannot restore the state from " + start.statePath + ": " + *start.problem +
-                            "; starting from the first-start settings, and the file is kept as it is";
+            start.problem =
+                "cannot restore the state from " + start.statePath + ": " + *start.problem +
+                "; starting from the first-start settings, and the file is kept as it is";
         }
     }
     if (!restored) {

@@ -79,8 +79,9 @@ void JackSession::forwardLibraryMessages(bool forward) {
 JackSession::JackSession(const std::string& name, bool exactName, PeriodRenderer& renderer)
     : renderer(renderer) {
     if (name.empty() || name.size() > static_cast<size_t>(jack_client_name_size() - 1)) {
-        throw JackError("a JACK client name has 1 to " + std::to_string(jack_client_name_size() - 1) +
-                        " characters, not " + std::to_string(name.size()));
+        throw JackError("a JACK client name has 1 to " +
+                        std::to_string(jack_client_name_size() - 1) + " characters, not " +
+                        std::to_string(name.size()));
     }
     int options = JackNoStartServer;
     if (exactName) {
@@ -102,11 +103,13 @@ JackSession::JackSession(const std::string& name, bool exactName, PeriodRenderer
     right = jack_port_register(client, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     midiIn = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (left == nullptr || right == nullptr || midiIn == nullptr) {
-        const char* which = left == nullptr ? "out_left" : (right == nullptr ? "out_right" : "midi_in");
+        const char* which =
+            left == nullptr ? "out_left" : (right == nullptr ? "out_right" : "midi_in");
         jack_client_close(client);
         client = nullptr;
-        throw JackError(std::string("the JACK server would not register the port ") + which +
-                        " (out of ports?): restart it, with more ports if need be (jackd --port-max)");
+        throw JackError(
+            std::string("the JACK server would not register the port ") + which +
+            " (out of ports?): restart it, with more ports if need be (jackd --port-max)");
     }
 }
 
@@ -122,8 +125,9 @@ JackSession::~JackSession() {
 
 void JackSession::activate() {
     if (jack_activate(client) != 0) {
-        throw JackError("the JACK server did not start this client's processing: restart the server, "
-                        "or run under pw-jack");
+        throw JackError(
+            "the JACK server did not start this client's processing: restart the server, "
+            "or run under pw-jack");
     }
     active = true;
 }
@@ -161,8 +165,9 @@ std::vector<std::string> JackSession::connectToPlayback() {
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                         JackPortIsPhysical | JackPortIsInput);
     if (ports == nullptr || ports[0] == nullptr) {
-        warnings.emplace_back("JACK reports no physical playback ports: connect out_left and "
-                              "out_right yourself");
+        warnings.emplace_back(
+            "JACK reports no physical playback ports: connect out_left and "
+            "out_right yourself");
         jack_free(static_cast<void*>(ports));
         return warnings;
     }
@@ -172,7 +177,8 @@ std::vector<std::string> JackSession::connectToPlayback() {
     for (const auto& [port, target] : pairs) {
         const int result = jack_connect(client, jack_port_name(port), target);
         if (result != 0 && result != EEXIST) {
-            warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) + " to " + target);
+            warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) +
+                               " to " + target);
         }
     }
     jack_free(static_cast<void*>(ports));
@@ -222,7 +228,8 @@ void JackSession::process(jack_nframes_t frames) {
     auto* outLeft = static_cast<float*>(jack_port_get_buffer(left, frames));
     auto* outRight = static_cast<float*>(jack_port_get_buffer(right, frames));
     const JackMidiEvents events(jack_port_get_buffer(midiIn, frames));
-    renderer.render(events, outLeft, outRight, frames, static_cast<double>(rate.load(std::memory_order_relaxed)));
+    renderer.render(events, outLeft, outRight, frames,
+                    static_cast<double>(rate.load(std::memory_order_relaxed)));
 }
 
 int JackSession::onBufferSize(jack_nframes_t frames, void* self) {

@@ -29,7 +29,10 @@ constexpr int kJackFailure = 1;
 constexpr int kUsageFailure = 2;
 constexpr long kIdleNanoseconds = 20'000'000;  // the window's idle calls, 50 a second
 
-void say(const std::string& line) { std::printf("lumivox: %s\n", line.c_str()); std::fflush(stdout); }
+void say(const std::string& line) {
+    std::printf("lumivox: %s\n", line.c_str());
+    std::fflush(stdout);
+}
 void complain(const std::string& line) { std::fprintf(stderr, "lumivox: %s\n", line.c_str()); }
 
 // The signals that end the program cleanly, taken synchronously by the main
@@ -86,7 +89,8 @@ std::unique_ptr<CEditor> openWindow(CInstrument& instrument, const StandaloneOpt
     const char* display = std::getenv("DISPLAY");
     say(display == nullptr || display[0] == 0
             ? "no display (DISPLAY is not set): running without a window"
-            : std::string("cannot open a window on display ") + display + ": running without a window");
+            : std::string("cannot open a window on display ") + display +
+                  ": running without a window");
     return nullptr;
 }
 
@@ -95,8 +99,9 @@ int finish(CInstrument& instrument, const StartState& start, const std::optional
            bool verbose) {
     std::optional<std::string> problem;
     if (start.keepFileAsItIs) {
-        problem = "the state was not saved: " + start.statePath +
-                  " could not be read at start and is kept as it is (move it away, or use --state FILE)";
+        problem =
+            "the state was not saved: " + start.statePath +
+            " could not be read at start and is kept as it is (move it away, or use --state FILE)";
     } else {
         problem = saveInstrumentState(instrument, start);
     }
@@ -136,11 +141,12 @@ int play(const StandaloneOptions& options) {
     {
         JackSession jack(options.jackName, options.jackNameGiven, renderer);
         jack.activate();
-        say("JACK client '" + jack.clientName() + "' at " + std::to_string(jack.sampleRate()) + " Hz, " +
-            std::to_string(jack.periodFrames()) + " frames a period");
+        say("JACK client '" + jack.clientName() + "' at " + std::to_string(jack.sampleRate()) +
+            " Hz, " + std::to_string(jack.periodFrames()) + " frames a period");
         if (!jack.processThreadIsRealtime()) {
-            complain("warning: JACK's audio thread has no realtime priority, so the sound may drop out "
-                     "under load (run the server with -R and allow realtime in the user's limits)");
+            complain(
+                "warning: JACK's audio thread has no realtime priority, so the sound may drop out "
+                "under load (run the server with -R and allow realtime in the user's limits)");
         }
         if (options.autoConnect) {
             for (const std::string& warning : jack.connectToPlayback()) {
@@ -168,7 +174,8 @@ int play(const StandaloneOptions& options) {
             }
             if (jack.serverGone()) {
                 const std::string reason = jack.goneReason();
-                gone = "the JACK server went away" + (reason.empty() ? std::string() : " (" + reason + ")");
+                gone = "the JACK server went away" +
+                       (reason.empty() ? std::string() : " (" + reason + ")");
                 break;
             }
             if (options.verbose) {

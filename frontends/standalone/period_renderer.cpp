@@ -47,7 +47,8 @@ void PeriodRenderer::renderFrames(float* left, float* right, uint32_t first, uin
 }
 
 void PeriodRenderer::deliver(const MidiEventView& event) {
-    if (event.bytes == nullptr || event.size < 3 || event.bytes[1] > 0x7F || event.bytes[2] > 0x7F) {
+    if (event.bytes == nullptr || event.size < 3 || event.bytes[1] > 0x7F ||
+        event.bytes[2] > 0x7F) {
         return;
     }
     const uint8_t kind = event.bytes[0] & 0xF0;

@@ -17,7 +17,7 @@ struct StandaloneUsageError : std::runtime_error {
 struct StandaloneOptions {
     std::string jackName = "lumivox";
     bool jackNameGiven = false;  // a chosen name is kept exactly or refused
-    bool autoConnect = true;  // and the physical MIDI sources, without midiSources
+    bool autoConnect = true;     // and the physical MIDI sources, without midiSources
     std::vector<std::string> midiSources;
     bool showWindow = true;
     std::string statePath;  // empty: the default place

@@ -179,7 +179,8 @@ TEST_F(Observer, AnEditorOpensInItsOwnTopLevelWindowAndHearsItsClose) {
     FrameOnlyEditor editor;
     ASSERT_TRUE(editor.openTopLevel("Editor alone"));
     ASSERT_TRUE(editor.isOpen());
-    const auto child = static_cast<Window>(reinterpret_cast<uintptr_t>(editor.getFrame()->nativeWindow()));
+    const auto child =
+        static_cast<Window>(reinterpret_cast<uintptr_t>(editor.getFrame()->nativeWindow()));
     const Window holder = parentOf(child);
     EXPECT_EQ(parentOf(holder), DefaultRootWindow(display));
     EXPECT_EQ(utf8Property(holder, "_NET_WM_NAME"), "Editor alone");
@@ -200,7 +201,8 @@ TEST_F(Observer, AnEditorOpensInItsOwnTopLevelWindowAndHearsItsClose) {
     XWindowAttributes attributes{};
     XSync(display, False);
     const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    EXPECT_EQ(XGetWindowAttributes(display, holder, &attributes), 0) << "the top-level window outlived close";
+    EXPECT_EQ(XGetWindowAttributes(display, holder, &attributes), 0)
+        << "the top-level window outlived close";
     XSetErrorHandler(previous);
 
     // Opening into a host's window afterwards has no top-level part.

@@ -10,7 +10,8 @@
 #include <cstring>
 
 MidiSender::MidiSender(jack_client_t* client, bool physical) : client(client) {
-    const unsigned long flags = JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
+    const unsigned long flags =
+        JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
     port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, flags, 0);
     jack_set_process_callback(client, onProcess, this);
     jack_activate(client);
@@ -47,7 +48,8 @@ int MidiSender::onProcess(jack_nframes_t frames, void* self) {
         if (offset < 0) {
             sender->missed.store(true, std::memory_order_release);
         } else {
-            jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), event.bytes.data(), 3);
+            jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), event.bytes.data(),
+                                  3);
         }
         ++next;
     }
@@ -56,7 +58,11 @@ int MidiSender::onProcess(jack_nframes_t frames, void* self) {
 }
 
 Recorder::Recorder(jack_client_t* client, size_t capacity, int settleCycles)
-    : client(client), settle(settleCycles), leftData(capacity), rightData(capacity), periodList(capacity / 16 + 1) {
+    : client(client),
+      settle(settleCycles),
+      leftData(capacity),
+      rightData(capacity),
+      periodList(capacity / 16 + 1) {
     left = jack_port_register(client, "in_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     right = jack_port_register(client, "in_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, onProcess, this);
@@ -99,7 +105,8 @@ int Recorder::onProcess(jack_nframes_t frames, void* self) {
     if (recorder->broken.load(std::memory_order_relaxed)) {
         return 0;
     }
-    const bool connected = jack_port_connected(recorder->left) > 0 && jack_port_connected(recorder->right) > 0;
+    const bool connected =
+        jack_port_connected(recorder->left) > 0 && jack_port_connected(recorder->right) > 0;
     if (!connected) {
         if (recorder->connectedCycles > recorder->settle) {
             recorder->broken.store(true, std::memory_order_release);

@@ -71,7 +71,9 @@ public:
     [[nodiscard]] bool runsRealtime() const;
 
     // Frames kept so far.
-    [[nodiscard]] size_t recordedFrames() const { return frameCount.load(std::memory_order_acquire); }
+    [[nodiscard]] size_t recordedFrames() const {
+        return frameCount.load(std::memory_order_acquire);
+    }
     // Whether recording stopped early: storage full or an input disconnected.
     [[nodiscard]] bool interrupted() const { return broken.load(std::memory_order_acquire); }
     // Periods the server reported as late for some client: where a

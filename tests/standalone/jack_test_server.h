@@ -3,8 +3,8 @@
 // meet it, started and stopped by its process id. Test main thread.
 #pragma once
 
-#include <jack/jack.h>
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,12 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
-
 
 inline void silenceJackLibrary() {
     jack_set_error_function([](const char*) {});
@@ -65,7 +64,8 @@ public:
     }
 
     // A client of this server, or null.
-    [[nodiscard]] jack_client_t* openClient(const std::string& clientName, bool exactName = true) const {
+    [[nodiscard]] jack_client_t* openClient(const std::string& clientName,
+                                            bool exactName = true) const {
         int options = JackNoStartServer | JackServerName;
         if (exactName) {
             options |= JackUseExactName;
@@ -81,7 +81,8 @@ private:
     void removeLeftovers() const {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-            if (entry.path().filename().string().find("_" + serverName + "_") != std::string::npos) {
+            if (entry.path().filename().string().find("_" + serverName + "_") !=
+                std::string::npos) {
                 std::filesystem::remove(entry.path(), ignored);
             }
         }
@@ -93,7 +94,8 @@ private:
     // tests take turns), and a server never outlives the test that started it.
     static std::string nameForThisBuild() {
         char hash[17];
-        std::snprintf(hash, sizeof hash, "%08zx", std::hash<std::string>{}(LUMIVOX_PATH) & 0xFFFFFFFFU);
+        std::snprintf(hash, sizeof hash, "%08zx",
+                      std::hash<std::string>{}(LUMIVOX_PATH)&0xFFFFFFFFU);
         return std::string("lvxtest-") + hash;
     }
 

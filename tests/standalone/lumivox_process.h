@@ -24,7 +24,8 @@ extern char** environ;
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivox-standalone-test.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumivox-standalone-test.XXXXXX").string();
         path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     }
     ~ScratchFolder() {
@@ -49,7 +50,8 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
@@ -74,8 +76,8 @@ class LumivoxProcess {
 public:
     // environment: variables set (or, with an empty value, removed) for the program.
     LumivoxProcess(const std::vector<std::string>& arguments,
-                   const std::map<std::string, std::string>& environment, const ScratchFolder& folder,
-                   const std::string& tag = "lumivox")
+                   const std::map<std::string, std::string>& environment,
+                   const ScratchFolder& folder, const std::string& tag = "lumivox")
         : outPath(folder.file(tag + ".out")), errPath(folder.file(tag + ".err")) {
         std::vector<std::string> argvText{LUMIVOX_PATH};
         argvText.insert(argvText.end(), arguments.begin(), arguments.end());
@@ -113,8 +115,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         started = std::chrono::steady_clock::now();
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             pid = -1;
@@ -136,7 +140,8 @@ public:
     [[nodiscard]] std::string err() const { return textOf(errPath); }
 
     // The first line of standard output that holds text, within the deadline.
-    std::optional<std::string> waitForLine(const std::string& text, std::chrono::milliseconds deadline) {
+    std::optional<std::string> waitForLine(const std::string& text,
+                                           std::chrono::milliseconds deadline) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         for (;;) {
             for (const std::string& line : linesOf(out())) {

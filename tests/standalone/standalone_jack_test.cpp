@@ -37,7 +37,8 @@ constexpr double kRate = 48000.0;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kNoteOff = 0x80;
 
-std::map<std::string, std::string> environmentFor(const JackTestServer& server, const ScratchFolder& folder) {
+std::map<std::string, std::string> environmentFor(const JackTestServer& server,
+                                                  const ScratchFolder& folder) {
     return {{"JACK_DEFAULT_SERVER", server.name()},
             {"JACK_NO_START_SERVER", "1"},
             {"XDG_CONFIG_HOME", folder.file("config")},
@@ -59,7 +60,8 @@ double amplitudeAt(const std::vector<float>& samples, size_t first, size_t count
     double im = 0.0;
     for (size_t i = 0; i < count; ++i) {
         // A Hann window keeps the neighbours' leakage out.
-        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count));
+        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                                   static_cast<double>(count));
         const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
         re += window * samples[first + i] * std::cos(phase);
         im += window * samples[first + i] * std::sin(phase);
@@ -135,13 +137,15 @@ void expectSameBits(const ReferenceRender& reference, const Recorder& recorder) 
             ++differing;
         }
     }
-    EXPECT_EQ(differing, 0U) << "first at sample " << firstDifference << " of " << left.size() << ", "
-                             << recorder.xruns() << " late periods during the take";
+    EXPECT_EQ(differing, 0U) << "first at sample " << firstDifference << " of " << left.size()
+                             << ", " << recorder.xruns() << " late periods during the take";
 }
 
 void recordFrom(jack_client_t* observer, const Recorder& recorder, const std::string& client) {
-    ASSERT_EQ(jack_connect(observer, (client + ":out_left").c_str(), recorder.leftPort().c_str()), 0);
-    ASSERT_EQ(jack_connect(observer, (client + ":out_right").c_str(), recorder.rightPort().c_str()), 0);
+    ASSERT_EQ(jack_connect(observer, (client + ":out_left").c_str(), recorder.leftPort().c_str()),
+              0);
+    ASSERT_EQ(jack_connect(observer, (client + ":out_right").c_str(), recorder.rightPort().c_str()),
+              0);
     ASSERT_TRUE(waitUntil([&] { return recorder.recordedFrames() >= 1024; }, 2s));
 }
 
@@ -158,18 +162,22 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
     MidiSender sender(server.openClient("probe-sender"), true);
     Recorder recorder(server.openClient("probe-recorder"), static_cast<size_t>(kRate * 4));
 
-    const std::vector<Setting> commandLine{{"Vyber", "Second"}, {"3Harm", "60"}, {"Volume", "-14dB"}};
+    const std::vector<Setting> commandLine{
+        {"Vyber", "Second"}, {"3Harm", "60"}, {"Volume", "-14dB"}};
     std::vector<std::string> arguments{"--no-gui", "--fresh", "--verbose"};
     for (const Setting& setting : commandLine) {
         arguments.insert(arguments.end(), {"--set", setting.name + "=" + setting.value});
     }
     LumivoxProcess lumivox(arguments, environmentFor(server, folder), folder);
-    const std::optional<uint32_t> firstFrame = startFrame(lumivox.waitForLine("processing started at frame", 3s));
+    const std::optional<uint32_t> firstFrame =
+        startFrame(lumivox.waitForLine("processing started at frame", 3s));
     ASSERT_TRUE(firstFrame) << lumivox.out() << lumivox.err();
-    EXPECT_NE(lumivox.out().find("JACK client 'lumivox' at 48000 Hz, 256 frames a period"), std::string::npos)
+    EXPECT_NE(lumivox.out().find("JACK client 'lumivox' at 48000 Hz, 256 frames a period"),
+              std::string::npos)
         << lumivox.out();
     if (recorder.runsRealtime()) {
-        EXPECT_EQ(lumivox.err().find("realtime"), std::string::npos) << "a false warning: " << lumivox.err();
+        EXPECT_EQ(lumivox.err().find("realtime"), std::string::npos)
+            << "a false warning: " << lumivox.err();
     }
 
     jack_client_t* observer = recorder.jackClient();
@@ -184,10 +192,14 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
     }
     // By default the outputs go to the ports the server flags as physical
     // playback, and the physical MIDI sources come in.
-    EXPECT_EQ(connectionsOf(observer, "lumivox:out_left"), std::vector<std::string>{"system:playback_1"});
-    EXPECT_EQ(connectionsOf(observer, "lumivox:out_right"), std::vector<std::string>{"system:playback_2"});
-    EXPECT_EQ(connectionsOf(observer, "lumivox:midi_in"), std::vector<std::string>{sender.portName()});
-    EXPECT_NE(lumivox.out().find("MIDI from " + sender.portName()), std::string::npos) << lumivox.out();
+    EXPECT_EQ(connectionsOf(observer, "lumivox:out_left"),
+              std::vector<std::string>{"system:playback_1"});
+    EXPECT_EQ(connectionsOf(observer, "lumivox:out_right"),
+              std::vector<std::string>{"system:playback_2"});
+    EXPECT_EQ(connectionsOf(observer, "lumivox:midi_in"),
+              std::vector<std::string>{sender.portName()});
+    EXPECT_NE(lumivox.out().find("MIDI from " + sender.portName()), std::string::npos)
+        << lumivox.out();
 
     recordFrom(observer, recorder, "lumivox");
 
@@ -271,8 +283,10 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
     const double c4 = amplitudeAt(left, from, window, 261.626);
     const double e4 = amplitudeAt(left, from, window, 329.628);
     const double g4 = amplitudeAt(left, from, window, 391.995);
-    const double between = std::max(amplitudeAt(left, from, window, 293.665), amplitudeAt(left, from, window, 360.0));
-    EXPECT_GT(std::min({c4, e4, g4}), 20.0 * between) << c4 << " " << e4 << " " << g4 << " " << between;
+    const double between =
+        std::max(amplitudeAt(left, from, window, 293.665), amplitudeAt(left, from, window, 360.0));
+    EXPECT_GT(std::min({c4, e4, g4}), 20.0 * between)
+        << c4 << " " << e4 << " " << g4 << " " << between;
 
     // To the bit: the module, set up alike, over the same periods from the
     // frame where the program started processing.
@@ -295,16 +309,19 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
     MidiSender sender(server.openClient("probe-sender"));
     Recorder recorder(server.openClient("probe-recorder"), static_cast<size_t>(kRate * 2));
     const std::vector<Setting> commandLine{{"MIDI", "off"}, {"Akordy", "TON"}, {"Note", "200"}};
-    std::vector<std::string> arguments{"--no-gui", "--fresh", "--verbose", "--no-connect", "--midi-from",
-                                       sender.portName()};
+    std::vector<std::string> arguments{"--no-gui",     "--fresh",     "--verbose",
+                                       "--no-connect", "--midi-from", sender.portName()};
     for (const Setting& setting : commandLine) {
         arguments.insert(arguments.end(), {"--set", setting.name + "=" + setting.value});
     }
     LumivoxProcess lumivox(arguments, environmentFor(server, folder), folder);
-    const std::optional<uint32_t> firstFrame = startFrame(lumivox.waitForLine("processing started at frame", 3s));
+    const std::optional<uint32_t> firstFrame =
+        startFrame(lumivox.waitForLine("processing started at frame", 3s));
     ASSERT_TRUE(firstFrame) << lumivox.err();
-    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_left").empty()) << "--no-connect connected";
-    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_right").empty()) << "--no-connect connected";
+    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_left").empty())
+        << "--no-connect connected";
+    EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_right").empty())
+        << "--no-connect connected";
     recordFrom(recorder.jackClient(), recorder, "lumivox");
     const std::vector<TimedMidi> notes{{sender.now() + 2400 + 131, {kNoteOn, 69, 100}}};
     sender.send(notes);
@@ -318,8 +335,10 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
     std::vector<Setting> settings = firstStartSettings();
     settings.insert(settings.end(), commandLine.begin(), commandLine.end());
     const std::vector<ParameterChange> changes = resolved(settings);
-    expectSameBits(renderThroughModule(changes, kRate, *firstFrame, 256, recorder.periods(), notes), recorder);
-    const ReferenceRender late = renderThroughModule(changes, kRate, *firstFrame + 256, 256, recorder.periods(), notes);
+    expectSameBits(renderThroughModule(changes, kRate, *firstFrame, 256, recorder.periods(), notes),
+                   recorder);
+    const ReferenceRender late =
+        renderThroughModule(changes, kRate, *firstFrame + 256, 256, recorder.periods(), notes);
     EXPECT_NE(late.left, recorder.leftSamples()) << "the take cannot tell where processing started";
 }
 
@@ -337,7 +356,7 @@ TEST(StandaloneUnderJack, SavesTheStateOnEachEndingSignalAndRestoresItNextStart)
     };
     const Take takes[] = {
         {{"--fresh", "--voice", "Third", "--set", "2Harm=77", "--chord", "DUR7"}, SIGTERM, 77.0F},
-        {{}, SIGHUP, 77.0F},           // restored, not first-start
+        {{}, SIGHUP, 77.0F},  // restored, not first-start
         {{"--set", "Peaking=on"}, SIGINT, 77.0F},
         {{"--fresh"}, SIGTERM, 45.0F},  // the first-start registration again
     };
@@ -364,7 +383,8 @@ TEST(StandaloneUnderJack, SavesTheStateOnEachEndingSignalAndRestoresItNextStart)
     EXPECT_EQ(folderInfo.st_mode & 0777, 0700U);
     // Written through a temporary file that is gone again.
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.file("config/lumivox"))) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder.file("config/lumivox"))) {
         ++entries;
     }
     EXPECT_EQ(entries, 1U);
@@ -395,7 +415,8 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
     for (const Case& c : cases) {
         const std::string path = folder.file("broken.state");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.contents;
-        LumivoxProcess lumivox({"--no-gui", "--no-connect", "--state", path}, environmentFor(server, folder), folder);
+        LumivoxProcess lumivox({"--no-gui", "--no-connect", "--state", path},
+                               environmentFor(server, folder), folder);
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << c.what << ": " << lumivox.err();
         lumivox.signal(SIGTERM);
         EXPECT_EQ(lumivox.waitForExit(2s), 0) << c.what;
@@ -414,9 +435,10 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
 TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     ScratchFolder folder;
     {
-        std::map<std::string, std::string> environment{{"JACK_DEFAULT_SERVER", "lvxtest-nobody-" + std::to_string(getpid())},
-                                                       {"JACK_NO_START_SERVER", "1"},
-                                                       {"XDG_CONFIG_HOME", folder.file("config")}};
+        std::map<std::string, std::string> environment{
+            {"JACK_DEFAULT_SERVER", "lvxtest-nobody-" + std::to_string(getpid())},
+            {"JACK_NO_START_SERVER", "1"},
+            {"XDG_CONFIG_HOME", folder.file("config")}};
         LumivoxProcess lumivox({"--no-gui"}, environment, folder, "noserver");
         EXPECT_EQ(lumivox.waitForExit(3s), 1);
         EXPECT_LT(lumivox.lifetime(), 2000ms);
@@ -433,7 +455,8 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     ASSERT_NE(squatter, nullptr);
     ASSERT_NE(other, nullptr);
     {
-        LumivoxProcess lumivox({"--no-gui", "--jack-name", "organ"}, environmentFor(server, folder), folder, "taken");
+        LumivoxProcess lumivox({"--no-gui", "--jack-name", "organ"}, environmentFor(server, folder),
+                               folder, "taken");
         EXPECT_EQ(lumivox.waitForExit(3s), 1);
         EXPECT_LT(lumivox.lifetime(), 2000ms);
         const std::vector<std::string> lines = linesOf(lumivox.err());
@@ -442,7 +465,8 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
         EXPECT_NE(lines[0].find("--jack-name"), std::string::npos) << lines[0];
     }
     {
-        LumivoxProcess lumivox({"--no-gui", "--no-connect"}, environmentFor(server, folder), folder, "renamed");
+        LumivoxProcess lumivox({"--no-gui", "--no-connect"}, environmentFor(server, folder), folder,
+                               "renamed");
         const std::optional<std::string> line = lumivox.waitForLine("JACK client", 3s);
         ASSERT_TRUE(line) << lumivox.err();
         EXPECT_NE(line->find("'lumivox-01'"), std::string::npos) << *line;
@@ -462,7 +486,8 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     EXPECT_LT(lumivox.lifetime(), 2000ms);
     const std::vector<std::string> lines = linesOf(lumivox.err());
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();
-    EXPECT_NE(lines[0].find("JACK server would not register the port"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("JACK server would not register the port"), std::string::npos)
+        << lines[0];
 }
 
 // The server going away ends the program with status 1 after it saved the state.
@@ -470,8 +495,8 @@ TEST(StandaloneUnderJack, SavesAndEndsWithStatusOneWhenTheServerGoesAway) {
     auto server = std::make_unique<JackTestServer>();
     ASSERT_TRUE(server->isReady());
     ScratchFolder folder;
-    LumivoxProcess lumivox({"--no-gui", "--no-connect", "--fresh", "--set", "4Harm=33"}, environmentFor(*server, folder),
-                           folder);
+    LumivoxProcess lumivox({"--no-gui", "--no-connect", "--fresh", "--set", "4Harm=33"},
+                           environmentFor(*server, folder), folder);
     ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     server->stop();
     EXPECT_EQ(lumivox.waitForExit(3s), 1);
@@ -479,7 +504,8 @@ TEST(StandaloneUnderJack, SavesAndEndsWithStatusOneWhenTheServerGoesAway) {
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();
     EXPECT_NE(lines[0].find("JACK server went away"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("state saved"), std::string::npos) << lines[0];
-    const std::optional<InstrumentState> state = decodedStateFile(folder.file("config/lumivox/last.state"));
+    const std::optional<InstrumentState> state =
+        decodedStateFile(folder.file("config/lumivox/last.state"));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->levels[0][3], 33.0F);
 }

@@ -47,8 +47,8 @@ struct Stereo {
     bool operator==(const Stereo&) const = default;
 };
 
-Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers, const ListedEvents& events,
-                    uint32_t frames) {
+Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers,
+                    const ListedEvents& events, uint32_t frames) {
     Stereo out{std::vector<float>(frames, 9.0F), std::vector<float>(frames, 9.0F)};  // not silence
     PeriodRenderer renderer(instrument, controllers);
     renderer.render(events, out.left.data(), out.right.data(), frames, kRate);
@@ -81,8 +81,10 @@ TEST(PeriodRenderer, AMappedControllerActsAtItsFrameOverTheParameterRange) {
     CInstrument byHand;
     startSounding(played);
     startSounding(byHand);
-    const Stereo viaRenderer = renderPeriod(played, controllers, ListedEvents({{100, {0xB3, 7, 127}}}), 256);
-    const Stereo expected = renderCutByHand(byHand, 256, 100, [](CInstrument& i) { i.setParameter(kParamVolume, 1.0F); });
+    const Stereo viaRenderer =
+        renderPeriod(played, controllers, ListedEvents({{100, {0xB3, 7, 127}}}), 256);
+    const Stereo expected = renderCutByHand(
+        byHand, 256, 100, [](CInstrument& i) { i.setParameter(kParamVolume, 1.0F); });
     EXPECT_EQ(viaRenderer, expected);
     EXPECT_EQ(played.getParameter(kParamVolume), 1.0F);
     // An unmapped controller changes nothing.
@@ -99,7 +101,8 @@ TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
     applyFirstStart(byHand);
     // The second note claims an earlier frame than the first: it comes at
     // frame 50 all the same; one past the period acts after its last frame.
-    const ListedEvents events({{50, {0x90, 60, 100}}, {10, {0x90, 64, 100}}, {900, {0x90, 67, 100}}});
+    const ListedEvents events(
+        {{50, {0x90, 60, 100}}, {10, {0x90, 64, 100}}, {900, {0x90, 67, 100}}});
     const Stereo viaRenderer = renderPeriod(played, none, events, 128);
     const Stereo expected = renderCutByHand(byHand, 128, 50, [](CInstrument& i) {
         i.handleMidi(0x90, 60, 100);
@@ -114,23 +117,25 @@ TEST(PeriodRenderer, TakesOnlyWellFormedMessagesAndReleasesAllNotesOnRequest) {
     controllers.map(1, kParamHarm2);
     CInstrument played;
     applyFirstStart(played);
-    const ListedEvents malformed({{0, {0x90, 60}},                    // too short
-                                  {1, {0x90, 0x80, 100}},             // a data byte with its top bit
-                                  {2, {0xB0, 1, 0xFF}},               // the same in a controller's value
+    const ListedEvents malformed({{0, {0x90, 60}},         // too short
+                                  {1, {0x90, 0x80, 100}},  // a data byte with its top bit
+                                  {2, {0xB0, 1, 0xFF}},    // the same in a controller's value
                                   {3, {0xF0, 0x7E, 0x7F, 0x09, 0xF7}},  // system exclusive
-                                  {4, {0xE0, 0, 64}}});               // pitch bend: not taken
+                                  {4, {0xE0, 0, 64}}});                 // pitch bend: not taken
     const Stereo silent = renderPeriod(played, controllers, malformed, 64);
     EXPECT_EQ(silent, (Stereo{std::vector<float>(64, 0.0F), std::vector<float>(64, 0.0F)}));
     EXPECT_FALSE(played.hasSeenNotes());
     EXPECT_EQ(played.paramValue(kParamHarm2), 45.0F);
 
     for (const uint8_t request : {uint8_t{123}, uint8_t{120}}) {  // All Notes Off, All Sound Off
-        renderPeriod(played, controllers, ListedEvents({{0, {0x90, 60, 90}}, {1, {0x91, 64, 90}}}), 16);
+        renderPeriod(played, controllers, ListedEvents({{0, {0x90, 60, 90}}, {1, {0x91, 64, 90}}}),
+                     16);
         ASSERT_EQ(played.voiceNote(0), 60);
         ASSERT_EQ(played.voiceNote(1), 64);
         renderPeriod(played, controllers, ListedEvents({{3, {0xB5, request, 0}}}), 16);
         for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
-            EXPECT_EQ(played.voiceNote(slot), -1) << "controller " << int{request} << ", slot " << slot;
+            EXPECT_EQ(played.voiceNote(slot), -1)
+                << "controller " << int{request} << ", slot " << slot;
         }
     }
 }
@@ -142,23 +147,26 @@ TEST(ControllerValue, SpansEachKindOfParameter) {
         float expected;
     };
     const Case cases[] = {
-        {kParamHarm1, 0, 0.0F},    {kParamHarm1, 127, 1.0F},   {kParamVolume, 127, 1.0F},
-        {kParamNote, 64, 64.0F / 127.0F},
-        {kParamMidi, 63, 0.0F},    {kParamMidi, 64, 1.0F},      // switches: exactly off or on
-        {kParamChords, 0, 0.0F},   {kParamChords, 25, 0.0F},    {kParamChords, 26, 1.0F},
-        {kParamChords, 127, 4.0F}, {kParamSelect, 127, 5.0F},   {kParamSelect, 64, 3.0F},
+        {kParamHarm1, 0, 0.0F},    {kParamHarm1, 127, 1.0F},
+        {kParamVolume, 127, 1.0F}, {kParamNote, 64, 64.0F / 127.0F},
+        {kParamMidi, 63, 0.0F},    {kParamMidi, 64, 1.0F},  // switches: exactly off or on
+        {kParamChords, 0, 0.0F},   {kParamChords, 25, 0.0F},
+        {kParamChords, 26, 1.0F},  {kParamChords, 127, 4.0F},
+        {kParamSelect, 127, 5.0F}, {kParamSelect, 64, 3.0F},
         {kParamHarm1, 300, 1.0F},  {kParamHarm1, -5, 0.0F},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(controllerValue(c.parameter, c.value), c.expected) << c.parameter << " at " << c.value;
+        EXPECT_EQ(controllerValue(c.parameter, c.value), c.expected)
+            << c.parameter << " at " << c.value;
     }
 }
 
 TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
     const StandaloneOptions options = parseStandaloneOptions(
-        {"--jack-name", "organ", "--no-connect", "--midi-from", "a:b", "--midi-from", "c:d", "--no-gui", "--state",
-         "s.state", "--fresh", "--set", "1Harm=50", "--chord", "DUR7", "--voice", "Third", "--cc", "7=volume",
-         "--midi-mode", "--verbose"});
+        {"--jack-name", "organ",       "--no-connect", "--midi-from", "a:b",     "--midi-from",
+         "c:d",         "--no-gui",    "--state",      "s.state",     "--fresh", "--set",
+         "1Harm=50",    "--chord",     "DUR7",         "--voice",     "Third",   "--cc",
+         "7=volume",    "--midi-mode", "--verbose"});
     EXPECT_EQ(options.jackName, "organ");
     EXPECT_TRUE(options.jackNameGiven);
     EXPECT_FALSE(options.autoConnect);
@@ -197,7 +205,8 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
 class StateFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivox-state-test.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumivox-state-test.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
@@ -242,8 +251,10 @@ TEST_F(StateFileTest, TellsMissingFromUnreadable) {
 TEST(DefaultStatePath, FollowsTheXdgRules) {
     const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
     const char* savedHome = std::getenv("HOME");
-    const std::optional<std::string> config = savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
-    const std::optional<std::string> home = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    const std::optional<std::string> config =
+        savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
+    const std::optional<std::string> home =
+        savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
     struct Case {
         const char* config;
         const char* home;

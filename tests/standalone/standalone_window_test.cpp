@@ -33,13 +33,15 @@ std::string nameOf(Display* display, Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
-                       XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data);
+                       XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                       &data);
     std::string name = data != nullptr ? std::string(reinterpret_cast<char*>(data), count) : "";
     XFree(data);
     return name;
 }
 
-std::optional<Window> topLevelNamed(Display* display, const std::string& name, std::chrono::milliseconds deadline) {
+std::optional<Window> topLevelNamed(Display* display, const std::string& name,
+                                    std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         Window root = 0;
@@ -63,8 +65,8 @@ std::optional<Window> topLevelNamed(Display* display, const std::string& name, s
 }
 
 void savePng(Display* display, Window window, int width, int height, const std::string& path) {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return;
     }
@@ -83,7 +85,9 @@ void savePng(Display* display, Window window, int width, int height, const std::
     XDestroyImage(image);
 }
 
-bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
 
 }  // namespace
 
@@ -96,9 +100,10 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     const std::string statePath = folder.file("window.state");
     // MIDI mode off and full Volume: the instrument sounds from the start and
     // its peak guard lowers Volume on the audio thread while the window shows it.
-    LumivoxProcess lumivox({"--fresh", "--no-connect", "--state", statePath, "--set", "MIDI=off", "--chord", "DUR12",
-                            "--set", "2Harm=100", "--set", "3Harm=100", "--set", "Volume=0dB"},
-                           {{"JACK_DEFAULT_SERVER", server.name()}, {"JACK_NO_START_SERVER", "1"}}, folder);
+    LumivoxProcess lumivox(
+        {"--fresh", "--no-connect", "--state", statePath, "--set", "MIDI=off", "--chord", "DUR12",
+         "--set", "2Harm=100", "--set", "3Harm=100", "--set", "Volume=0dB"},
+        {{"JACK_DEFAULT_SERVER", server.name()}, {"JACK_NO_START_SERVER", "1"}}, folder);
     ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     const std::optional<Window> window = topLevelNamed(display, "Lumivox", 2s);
     ASSERT_TRUE(window) << "no top-level window titled Lumivox";
@@ -112,7 +117,8 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     // Drag the Note handle past the track's right end: Note goes to its top.
     XMoveWindow(display, *window, 0, 0);
     XSync(display, False);
-    ASSERT_TRUE(xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
+    ASSERT_TRUE(
+        xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
     std::this_thread::sleep_for(150ms);
 
     XEvent close{};
@@ -128,8 +134,8 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     EXPECT_TRUE(linesBesidesRealtimeWarning(lumivox.err()).empty()) << lumivox.err();
 
     const std::string text = textOf(statePath);
-    const std::optional<InstrumentState> state =
-        state_format::decode(std::vector<uint8_t>(text.begin(), text.end()), CInstrument::defaultState());
+    const std::optional<InstrumentState> state = state_format::decode(
+        std::vector<uint8_t>(text.begin(), text.end()), CInstrument::defaultState());
     ASSERT_TRUE(state) << "no state saved at the window's close";
     EXPECT_EQ(state->plain[kParamNote], 1048.0F);
     EXPECT_EQ(state->plain[kParamMidi], 0.0F);

@@ -43,8 +43,8 @@ public:
     [[nodiscard]] bool closeRequested() const override { return asked || gone; }
 
     [[nodiscard]] void* nativeHandle() const override {
-        return reinterpret_cast<void*>(
-            static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
 
 private:

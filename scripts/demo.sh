@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the module into ~/.vst, and renders a demo: a
-# short chord progression to demo.wav with its spectrum in demo.png.
+# Sets up, builds, installs the module into ~/.vst and the standalone program
+# lumivox into ~/.local/bin, and renders a demo: a short chord progression to
+# demo.wav with its spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,9 @@ cmake --workflow --preset release
 mkdir -p "$HOME/.vst"
 cp build-release/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"
+mkdir -p "$HOME/.local/bin"
+install -m 755 build-release/lumivox "$HOME/.local/bin/lumivox"
+echo "Installed $HOME/.local/bin/lumivox (start a JACK server, then run lumivox)"
 
 build-release/lumivox-demo-song build-release/demo.mid
 build-release/lumivox-render --plugin "$HOME/.vst/Lumivox.so" --midi build-release/demo.mid --midi-mode \

@@ -12,6 +12,9 @@ packages=(
   # lumivox-render: WAV files, the spectrum picture and its lettering
   libsndfile1-dev libcairo2-dev fonts-dejavu-core
 )
+# lumivox, the standalone program: libjack to build against, and jackd2,
+# whose dummy backend the tests run their own servers on.
+packages+=(jackd2 libjack-jackd2-dev)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 
@@ -37,5 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
+  # jackd2's installer asks whether to raise the audio group's realtime
+  # limits; answered beforehand (no, they stay as they are), nothing waits.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

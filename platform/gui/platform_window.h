@@ -1,6 +1,8 @@
 // What a frame needs from the system's window layer: a child window inside
 // the host's window that delivers mouse input and shows what the frame
-// paints. Each backend (x11/, win32/) implements it. UI thread only.
+// paints, and for programs without a host a top-level window with a title to
+// put that child in. Each backend (x11/, win32/) implements them. UI thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -53,4 +55,28 @@ public:
                               CPoint /*where*/) {
         return kNoNativeMenu;
     }
+};
+
+// A top-level window of the desktop, titled, of a fixed size, that holds a
+// frame's child window for a program that has no host to give it one. The
+// user closing it (the window manager's close button) is only recorded: the
+// program decides what follows.
+class PlatformTopLevelWindow {
+public:
+    PlatformTopLevelWindow() = default;
+    virtual ~PlatformTopLevelWindow() = default;
+    PlatformTopLevelWindow(const PlatformTopLevelWindow&) = delete;
+    PlatformTopLevelWindow& operator=(const PlatformTopLevelWindow&) = delete;
+
+    // Null when there is no window system to reach (no display) or the
+    // system refused the window.
+    static std::unique_ptr<PlatformTopLevelWindow> create(const std::string& title,
+                                                          const CRect& size);
+
+    // Takes every event that arrived for the window itself.
+    virtual void processEvents() = 0;
+    // The user asked to close the window, or it is gone.
+    [[nodiscard]] virtual bool closeRequested() const = 0;
+    // The system's handle: the parent to open a frame's window in.
+    [[nodiscard]] virtual void* nativeHandle() const = 0;
 };

@@ -212,3 +212,10 @@ std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect
     }
     return window;
 }
+
+// Windows front ends all live inside a host's window so far: no top-level
+// window here yet, which a program takes as "no window system".
+std::unique_ptr<PlatformTopLevelWindow> PlatformTopLevelWindow::create(const std::string& /*title*/,
+                                                                       const CRect& /*size*/) {
+    return nullptr;
+}

@@ -11,43 +11,9 @@
 
 #include "draw/cairo_draw_context.h"
 #include "platform_window.h"
+#include "x11_error_trap.h"
 
 namespace {
-
-// The parent handle comes from the host, and the host may destroy its window
-// before it closes the editor: an X error must give an answer, not Xlib's
-// default of ending the process. The handler is process-wide, so it is only
-// installed around our own requests and the host's is put back after them.
-bool sawXError = false;
-
-int recordXError(Display* /*display*/, XErrorEvent* /*event*/) {
-    sawXError = true;
-    return 0;
-}
-
-class XErrorTrap {
-public:
-    explicit XErrorTrap(Display* display)
-        : display(display), previous(XSetErrorHandler(recordXError)) {
-        sawXError = false;
-    }
-    ~XErrorTrap() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    // Whether a request so far failed; waits for the server's answers.
-    [[nodiscard]] bool failed() const {
-        XSync(display, False);
-        return sawXError;
-    }
-
-private:
-    Display* display;
-    int (*previous)(Display*, XErrorEvent*);
-};
 
 class X11Window : public PlatformWindow {
 public:

@@ -1,0 +1,138 @@
+// The Xlib top-level window: a titled window of the desktop, on a display
+// connection of its own, that the window manager keeps at the frame's size and
+// whose close button it reports through WM_DELETE_WINDOW instead of killing
+// the connection. The frame's child window goes inside it. UI thread, driven
+// by the program's own loop.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform_window.h"
+#include "x11_error_trap.h"
+
+namespace {
+
+class X11TopLevelWindow : public PlatformTopLevelWindow {
+public:
+    X11TopLevelWindow(Display* display, Window window, Atom protocols, Atom deleteWindow)
+        : display(display), window(window), protocols(protocols), deleteWindow(deleteWindow) {}
+
+    ~X11TopLevelWindow() override {
+        {
+            const XErrorTrap trap(display);
+            if (!gone) {
+                XDestroyWindow(display, window);
+            }
+        }
+        XCloseDisplay(display);
+    }
+
+    X11TopLevelWindow(const X11TopLevelWindow&) = delete;
+    X11TopLevelWindow& operator=(const X11TopLevelWindow&) = delete;
+
+    void processEvents() override {
+        while (!gone && XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            handle(event);
+        }
+    }
+
+    [[nodiscard]] bool closeRequested() const override { return asked || gone; }
+
+    [[nodiscard]] void* nativeHandle() const override {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    }
+
+private:
+    void handle(const XEvent& event) {
+        if (event.type == ClientMessage && event.xclient.window == window &&
+            event.xclient.message_type == protocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+            asked = true;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            gone = true;
+        }
+    }
+
+    Display* display;
+    Window window;
+    Atom protocols;
+    Atom deleteWindow;
+    bool asked = false;  // the user asked to close
+    bool gone = false;   // destroyed by someone else
+};
+
+void setTitle(Display* display, Window window, const std::string& title) {
+    // The legacy name in Latin-1 for old window managers, the UTF-8 one for
+    // the rest.
+    XStoreName(display, window, title.c_str());
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, netName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    std::string className = title;
+    XClassHint classHint{};
+    classHint.res_name = className.data();
+    classHint.res_class = className.data();
+    XSetClassHint(display, window, &classHint);
+}
+
+// The frame has one size: the window manager offers no resizing.
+void fixSize(Display* display, Window window, const CRect& size) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) {
+        return;
+    }
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = size.width();
+    hints->min_height = hints->max_height = size.height();
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformTopLevelWindow> PlatformTopLevelWindow::create(const std::string& title,
+                                                                       const CRect& size) {
+    if (size.isEmpty()) {
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    const int screen = DefaultScreen(display);
+    Window window = 0;
+    Atom protocols = 0;
+    Atom deleteWindow = 0;
+    bool failed = false;
+    {
+        const XErrorTrap trap(display);
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = StructureNotifyMask;
+        attributes.background_pixel = BlackPixel(display, screen);
+        window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
+                               static_cast<unsigned>(size.width()),
+                               static_cast<unsigned>(size.height()), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+        if (window != 0) {
+            setTitle(display, window, title);
+            fixSize(display, window, size);
+            protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+            deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+            XSetWMProtocols(display, window, &deleteWindow, 1);
+            XMapWindow(display, window);
+        }
+        failed = trap.failed() || window == 0;
+    }
+    if (failed) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::make_unique<X11TopLevelWindow>(display, window, protocols, deleteWindow);
+}

@@ -12,9 +12,12 @@ packages=(
   # lumivox-render: WAV files, the spectrum picture and its lettering
   libsndfile1-dev libcairo2-dev fonts-dejavu-core
 )
+# lumivox, the standalone program: libjack to build against, and jackd2,
+# whose dummy backend the tests run their own servers on.
+packages+=(jackd2 libjack-jackd2-dev)
 # LV2: the headers, lilv for the test host and lv2info, sord_validate under
-# lv2_validate, and jalv with a JACK server for the UI's test.
-packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
+# lv2_validate, and jalv for the UI's test (on a server of jackd2's, above).
+packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 
@@ -40,5 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
+  # jackd2's installer asks whether to raise the audio group's realtime
+  # limits; answered beforehand (no, they stay as they are), nothing waits.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

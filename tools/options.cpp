@@ -47,12 +47,12 @@ SampleFormat parseFormat(const std::string& text) {
     throw UsageError("--format must be float, 16 or 24, not '" + text + "'");
 }
 
-Setting parseSetting(const std::string& text) {
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
-        throw UsageError("--set needs NAME=VALUE, not '" + text + "'");
+Setting settingOrUsageError(const std::string& option, const std::string& value) {
+    try {
+        return *settingFromOption(option, value);
+    } catch (const SettingError& e) {
+        throw UsageError(e.what());
     }
-    return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
 }  // namespace
@@ -85,12 +85,8 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
             options.outputPath = value();
         } else if (option == "--format") {
             options.format = parseFormat(value());
-        } else if (option == "--set") {
-            options.settings.push_back(parseSetting(value()));
-        } else if (option == "--chord") {
-            options.settings.push_back({"Akordy", value()});
-        } else if (option == "--voice") {
-            options.settings.push_back({"Vyber", value()});
+        } else if (option == "--set" || option == "--chord" || option == "--voice") {
+            options.settings.push_back(settingOrUsageError(option, value()));
         } else if (option == "--midi") {
             options.midiPath = value();
         } else if (option == "--midi-mode") {

@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "param_settings.h"
+
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 enum class SampleFormat { Float32, Pcm16, Pcm24 };
-
-// One --set, --chord or --voice, kept in command-line order because the order
-// matters to the plug-in (a voice selection decides where later levels go).
-struct Setting {
-    std::string name;   // parameter name or index as typed
-    std::string value;  // value as typed
-};
 
 struct RenderOptions {
     std::string pluginPath;  // empty: the module beside the tool

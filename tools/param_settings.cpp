@@ -1,3 +1,5 @@
+// Names, units, ranges and menu texts of Lumivox's parameters read as a user
+// types them; main thread.
 #include "param_settings.h"
 
 #include <algorithm>
@@ -139,6 +141,36 @@ std::optional<int32_t> wholeIndex(const std::string& name) {
 
 }  // namespace
 
+int32_t lumivoxParameterIndex(const std::string& name) {
+    for (const ParamEntry& row : kParamDefaults) {
+        if (lowered(row.name) == lowered(name)) {
+            return row.paramIndex;
+        }
+    }
+    std::string known;
+    for (const ParamEntry& row : kParamDefaults) {
+        known += (known.empty() ? "" : ", ") + std::string(row.name);
+    }
+    throw SettingError("unknown parameter '" + name + "' (one of " + known + ")");
+}
+
+std::optional<Setting> settingFromOption(const std::string& option, const std::string& value) {
+    if (option == "--chord") {
+        return Setting{"Akordy", value};
+    }
+    if (option == "--voice") {
+        return Setting{"Vyber", value};
+    }
+    if (option != "--set") {
+        return std::nullopt;
+    }
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        throw SettingError("--set needs NAME=VALUE, not '" + value + "'");
+    }
+    return Setting{value.substr(0, equals), value.substr(equals + 1)};
+}
+
 ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int32_t numParams) {
     if (const std::optional<int32_t> index = wholeIndex(setting.name)) {
         if (*index >= numParams) {
@@ -156,14 +188,6 @@ ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int
         throw SettingError("unknown parameter '" + setting.name +
                            "': this module's parameters are set by index, as INDEX=NORMALIZED");
     }
-    for (const ParamEntry& row : kParamDefaults) {
-        if (lowered(row.name) == lowered(setting.name)) {
-            return lumivoxSetting(row, setting.value);
-        }
-    }
-    std::string known;
-    for (const ParamEntry& row : kParamDefaults) {
-        known += (known.empty() ? "" : ", ") + std::string(row.name);
-    }
-    throw SettingError("unknown parameter '" + setting.name + "' (one of " + known + ")");
+    const int32_t index = lumivoxParameterIndex(setting.name);
+    return lumivoxSetting(kParamDefaults[static_cast<size_t>(index)], setting.value);
 }

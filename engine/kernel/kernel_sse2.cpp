@@ -28,11 +28,14 @@ struct Sse2Lanes {
     // The conversion round trip rounds to float as the scalar cast does.
     static V roundToFloat(V v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
 
+    // Two floats move as one 64-bit integer lane: the host's buffers (and a
+    // block that starts at an event inside them) need not be 8-byte aligned,
+    // which a double access would require.
     static V loadFloats(const float* p) {
-        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }
     static void storeFloats(float* p, V v) {
-        _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(_mm_cvtpd_ps(v)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
     }
 
     // rows: two samples of two partials; columns: two partials of two samples.

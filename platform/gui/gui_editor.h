@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "frame.h"
 #include "gui_types.h"
@@ -20,6 +21,12 @@ public:
     // Opens inside the system window parent (null: a frame with no window,
     // which only draws where it is told to). The derived editor builds the frame.
     virtual bool open(void* parentWindow);
+    // Opens in a top-level window of its own with that title, for a program
+    // without a host; false, with nothing open, where there is no window
+    // system to reach (no display).
+    bool openTopLevel(const char* title);
+    // The user asked to close the top-level window (never for one inside a host's).
+    [[nodiscard]] bool closeRequested() const;
     virtual void close();
     // Input and redraw; every piece of the window's work happens here.
     virtual void idle();
@@ -36,4 +43,7 @@ protected:
     CRect size;
     CFrame* frame = nullptr;
     void* parentWindow = nullptr;
+
+private:
+    std::unique_ptr<PlatformTopLevelWindow> topLevel;
 };

@@ -241,3 +241,16 @@ TEST(Render, BlockPartitionDoesNotChangeTheOutput) {
 }
 
 }  // namespace
+
+// A host (or a front end that starts a block at an event's frame) may hand an
+// output that is not 8-byte aligned; every kernel writes it as floats, which
+// the sanitized build checks, and the samples are those of an aligned render.
+TEST(Render, AnOutputAtAnOddFloatGetsTheSameSamples) {
+    CChordEngine aligned = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
+    CChordEngine offset = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
+    const std::vector<float> expected = render(aligned, 301);
+    std::vector<float> buffer(302, -7.0F);
+    offset.render(301, buffer.data() + 1, kRate, 0, 0.0F);
+    EXPECT_EQ(buffer[0], -7.0F);
+    EXPECT_EQ(std::vector<float>(buffer.begin() + 1, buffer.end()), expected);
+}

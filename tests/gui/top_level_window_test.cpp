@@ -1,7 +1,7 @@
 // The kit's top-level window as a window manager sees and drives it: its
 // title, its fixed size, the close protocol it takes part in, a frame's window
 // inside it, and what it answers when it is closed, destroyed or has no
-// display. Needs an X server in DISPLAY (run under Xvfb).
+// display; and the editor base opened in one. Needs an X server in DISPLAY (run under Xvfb).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -15,11 +15,23 @@
 #include <thread>
 
 #include "frame.h"
+#include "gui_editor.h"
 #include "platform_window.h"
 
 namespace {
 
 const CRect kSize{0, 0, 360, 290};
+
+// The least an editor does: build its frame inside the window it is given.
+class FrameOnlyEditor : public CGuiEditor {
+public:
+    FrameOnlyEditor() : CGuiEditor(kSize) {}
+    bool open(void* parentWindow) override {
+        CGuiEditor::open(parentWindow);
+        frame = new CFrame(size, parentWindow, this);
+        return true;
+    }
+};
 
 // What a window manager would be: a second connection to the same display.
 class Observer : public testing::Test {
@@ -163,11 +175,52 @@ TEST_F(Observer, AWindowDestroyedByOthersCountsAsClosedAndEndsQuietly) {
     window.reset();  // its own destroy request fails and is answered, not fatal
 }
 
+TEST_F(Observer, AnEditorOpensInItsOwnTopLevelWindowAndHearsItsClose) {
+    FrameOnlyEditor editor;
+    ASSERT_TRUE(editor.openTopLevel("Editor alone"));
+    ASSERT_TRUE(editor.isOpen());
+    const auto child =
+        static_cast<Window>(reinterpret_cast<uintptr_t>(editor.getFrame()->nativeWindow()));
+    const Window holder = parentOf(child);
+    EXPECT_EQ(parentOf(holder), DefaultRootWindow(display));
+    EXPECT_EQ(utf8Property(holder, "_NET_WM_NAME"), "Editor alone");
+    editor.idle();
+    EXPECT_FALSE(editor.closeRequested());
+
+    sendClientMessage(holder, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
+    bool heard = false;
+    for (int i = 0; i < 200 && !heard; ++i) {
+        editor.idle();
+        heard = editor.closeRequested();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(heard);
+    editor.close();
+    EXPECT_FALSE(editor.isOpen());
+    EXPECT_FALSE(editor.closeRequested());
+    XWindowAttributes attributes{};
+    XSync(display, False);
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    EXPECT_EQ(XGetWindowAttributes(display, holder, &attributes), 0)
+        << "the top-level window outlived close";
+    XSetErrorHandler(previous);
+
+    // Opening into a host's window afterwards has no top-level part.
+    FrameOnlyEditor hosted;
+    auto host = PlatformTopLevelWindow::create("Host", kSize);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(hosted.open(host->nativeHandle()));
+    EXPECT_FALSE(hosted.closeRequested());
+}
+
 TEST(TopLevelWithoutDisplay, AnswersNull) {
     const char* saved = std::getenv("DISPLAY");
     const std::string previous = saved != nullptr ? saved : "";
     setenv("DISPLAY", ":not-a-display", 1);
     EXPECT_EQ(PlatformTopLevelWindow::create("Nowhere", kSize), nullptr);
+    FrameOnlyEditor editor;
+    EXPECT_FALSE(editor.openTopLevel("Nowhere"));
+    EXPECT_FALSE(editor.isOpen());
     if (saved != nullptr) {
         setenv("DISPLAY", previous.c_str(), 1);
     } else {

@@ -12,7 +12,8 @@ int recordXError(Display* /*display*/, XErrorEvent* /*event*/) {
 
 }  // namespace
 
-XErrorTrap::XErrorTrap(Display* display) : display(display), previous(XSetErrorHandler(recordXError)) {
+XErrorTrap::XErrorTrap(Display* display)
+    : display(display), previous(XSetErrorHandler(recordXError)) {
     sawXError = false;
 }
 

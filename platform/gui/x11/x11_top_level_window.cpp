@@ -43,7 +43,8 @@ public:
     [[nodiscard]] bool closeRequested() const override { return asked || gone; }
 
     [[nodiscard]] void* nativeHandle() const override {
-        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
 
 private:
@@ -117,9 +118,8 @@ std::unique_ptr<PlatformTopLevelWindow> PlatformTopLevelWindow::create(const std
         attributes.background_pixel = BlackPixel(display, screen);
         window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
                                static_cast<unsigned>(size.width()),
-                               static_cast<unsigned>(size.height()), 0, CopyFromParent,
-                               InputOutput, CopyFromParent, CWEventMask | CWBackPixel,
-                               &attributes);
+                               static_cast<unsigned>(size.height()), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWEventMask | CWBackPixel, &attributes);
         if (window != 0) {
             setTitle(display, window, title);
             fixSize(display, window, size);

@@ -1,0 +1,87 @@
+// The program's JACK client: two audio outputs and a MIDI input on a server
+// that is already running (it never starts one), the server's rate and period
+// followed while they change, connections to the playback ports and from MIDI
+// sources, and the server's going away. The main thread opens, connects and
+// closes; JACK's process thread runs the period renderer; JACK's notification
+// thread reports changes, which only land in atomics here.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "period_renderer.h"
+
+// One line for the user: what went wrong with JACK and what to do.
+struct JackError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class JackSession {
+public:
+    // libjack's own messages (a failed connection attempt prints several)
+    // go to standard error only when asked for; the program's one line
+    // says what matters. Call before the first session.
+    static void forwardLibraryMessages(bool forward);
+
+    // Opens the client and registers its ports; exactName refuses a name the
+    // server would change. Throws JackError.
+    JackSession(const std::string& name, bool exactName, PeriodRenderer& renderer);
+    // Deactivates and closes.
+    ~JackSession();
+    JackSession(const JackSession&) = delete;
+    JackSession& operator=(const JackSession&) = delete;
+
+    // Starts the process callback. Throws JackError.
+    void activate();
+
+    // The name the server gave.
+    [[nodiscard]] std::string clientName() const;
+    [[nodiscard]] uint32_t sampleRate() const { return rate.load(std::memory_order_relaxed); }
+    [[nodiscard]] uint32_t periodFrames() const { return period.load(std::memory_order_relaxed); }
+    // The server's frame time at which the first period was processed.
+    [[nodiscard]] std::optional<uint32_t> firstProcessedFrame() const;
+    // Whether JACK's process thread runs with a realtime scheduling policy.
+    [[nodiscard]] bool processThreadIsRealtime() const;
+
+    // The server shut down or threw the client out; the reason it gave.
+    [[nodiscard]] bool serverGone() const { return gone.load(std::memory_order_acquire); }
+    [[nodiscard]] std::string goneReason() const;
+
+    // Connects the outputs to the physical playback ports, as the server
+    // flags them; answers a warning for each thing that failed.
+    std::vector<std::string> connectToPlayback();
+    // Connects a MIDI source port to the input; answers a warning on failure.
+    std::optional<std::string> connectMidiFrom(const std::string& source);
+    // Connects every MIDI source the server flags as physical (keyboards:
+    // jackd's raw MIDI backend, a2jmidid, PipeWire); answers their names.
+    std::vector<std::string> connectPhysicalMidi();
+
+private:
+    static int onProcess(jack_nframes_t frames, void* self);
+    static int onBufferSize(jack_nframes_t frames, void* self);
+    static int onSampleRate(jack_nframes_t frames, void* self);
+    static void onShutdown(jack_status_t code, const char* text, void* self);
+
+    void process(jack_nframes_t frames);
+
+    jack_client_t* client = nullptr;
+    jack_port_t* left = nullptr;
+    jack_port_t* right = nullptr;
+    jack_port_t* midiIn = nullptr;
+    PeriodRenderer& renderer;
+    bool active = false;
+
+    std::atomic<uint32_t> rate{0};
+    std::atomic<uint32_t> period{0};
+    std::atomic<bool> started{false};
+    std::atomic<uint32_t> firstFrame{0};
+    std::atomic<bool> gone{false};
+    std::array<char, 256> reason{};  // written once before gone is set
+};

@@ -1,0 +1,52 @@
+// One audio period of the standalone program: the period is cut at the frame
+// of every incoming MIDI event, the events of a frame reach the instrument
+// before the frames from there on are rendered, as the render tool delivers
+// them to the plug-in. Notes go to the instrument, mapped controllers set
+// their parameter, All Notes Off and All Sound Off release every held note.
+// Audio thread only; nothing allocates, locks or waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "controller_map.h"
+
+class CInstrument;
+
+struct MidiEventView {
+    uint32_t frame;  // from the start of the period
+    const uint8_t* bytes;
+    size_t size;
+};
+
+// The period's events in the order they arrived, frames not decreasing.
+class MidiEventSource {
+public:
+    MidiEventSource() = default;
+    virtual ~MidiEventSource() = default;
+    MidiEventSource(const MidiEventSource&) = delete;
+    MidiEventSource& operator=(const MidiEventSource&) = delete;
+
+    [[nodiscard]] virtual uint32_t count() const = 0;
+    // False for an event that cannot be read: it is skipped.
+    virtual bool get(uint32_t index, MidiEventView& event) const = 0;
+};
+
+class PeriodRenderer {
+public:
+    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers)
+        : instrument(instrument), controllers(controllers) {}
+
+    // Writes frames samples to left and right. An event past the period, or
+    // before an earlier one, takes effect at the first frame not yet rendered.
+    void render(const MidiEventSource& events, float* left, float* right, uint32_t frames,
+                double sampleRate);
+
+private:
+    void deliver(const MidiEventView& event);
+    void renderFrames(float* left, float* right, uint32_t first, uint32_t end, double sampleRate);
+    void releaseAllNotes();
+
+    CInstrument& instrument;
+    const ControllerMap& controllers;
+};

@@ -1,0 +1,277 @@
+// The standalone program's parts without JACK: the period cut at event
+// frames and the MIDI it takes, controller values over a parameter's range,
+// the command line, and the state file's place, reading and atomic writing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller_map.h"
+#include "instrument.h"
+#include "instrument_setup.h"
+#include "param_ids.h"
+#include "period_renderer.h"
+#include "standalone_options.h"
+#include "state_file.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+class ListedEvents : public MidiEventSource {
+public:
+    struct Event {
+        uint32_t frame;
+        std::vector<uint8_t> bytes;
+    };
+    explicit ListedEvents(std::vector<Event> list) : list(std::move(list)) {}
+    [[nodiscard]] uint32_t count() const override { return static_cast<uint32_t>(list.size()); }
+    bool get(uint32_t index, MidiEventView& event) const override {
+        event = {list[index].frame, list[index].bytes.data(), list[index].bytes.size()};
+        return true;
+    }
+
+private:
+    std::vector<Event> list;
+};
+
+struct Stereo {
+    std::vector<float> left;
+    std::vector<float> right;
+    bool operator==(const Stereo&) const = default;
+};
+
+Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers,
+                    const ListedEvents& events, uint32_t frames) {
+    Stereo out{std::vector<float>(frames, 9.0F), std::vector<float>(frames, 9.0F)};  // not silence
+    PeriodRenderer renderer(instrument, controllers);
+    renderer.render(events, out.left.data(), out.right.data(), frames, kRate);
+    return out;
+}
+
+// The same instrument driven by hand: cut at frame, change, go on.
+Stereo renderCutByHand(CInstrument& instrument, uint32_t frames, uint32_t cut,
+                       const std::function<void(CInstrument&)>& change) {
+    Stereo out{std::vector<float>(frames, 0.0F), std::vector<float>(frames, 0.0F)};
+    float* first[2] = {out.left.data(), out.right.data()};
+    instrument.process(nullptr, first, static_cast<int32_t>(cut), kRate);
+    change(instrument);
+    float* second[2] = {out.left.data() + cut, out.right.data() + cut};
+    instrument.process(nullptr, second, static_cast<int32_t>(frames - cut), kRate);
+    return out;
+}
+
+void startSounding(CInstrument& instrument) {
+    applyFirstStart(instrument);
+    instrument.handleMidi(0x90, 60, 100);
+}
+
+}  // namespace
+
+TEST(PeriodRenderer, AMappedControllerActsAtItsFrameOverTheParameterRange) {
+    ControllerMap controllers;
+    controllers.map(7, kParamVolume);
+    CInstrument played;
+    CInstrument byHand;
+    startSounding(played);
+    startSounding(byHand);
+    const Stereo viaRenderer =
+        renderPeriod(played, controllers, ListedEvents({{100, {0xB3, 7, 127}}}), 256);
+    const Stereo expected = renderCutByHand(
+        byHand, 256, 100, [](CInstrument& i) { i.setParameter(kParamVolume, 1.0F); });
+    EXPECT_EQ(viaRenderer, expected);
+    EXPECT_EQ(played.getParameter(kParamVolume), 1.0F);
+    // An unmapped controller changes nothing.
+    const float before = played.getParameter(kParamHarm3);
+    renderPeriod(played, controllers, ListedEvents({{0, {0xB0, 8, 0}}}), 64);
+    EXPECT_EQ(played.getParameter(kParamHarm3), before);
+}
+
+TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
+    ControllerMap none;
+    CInstrument played;
+    CInstrument byHand;
+    applyFirstStart(played);
+    applyFirstStart(byHand);
+    // The second note claims an earlier frame than the first: it comes at
+    // frame 50 all the same; one past the period acts after its last frame.
+    const ListedEvents events(
+        {{50, {0x90, 60, 100}}, {10, {0x90, 64, 100}}, {900, {0x90, 67, 100}}});
+    const Stereo viaRenderer = renderPeriod(played, none, events, 128);
+    const Stereo expected = renderCutByHand(byHand, 128, 50, [](CInstrument& i) {
+        i.handleMidi(0x90, 60, 100);
+        i.handleMidi(0x90, 64, 100);
+    });
+    EXPECT_EQ(viaRenderer, expected);
+    EXPECT_EQ(played.voiceNote(2), 67);
+}
+
+TEST(PeriodRenderer, TakesOnlyWellFormedMessagesAndReleasesAllNotesOnRequest) {
+    ControllerMap controllers;
+    controllers.map(1, kParamHarm2);
+    CInstrument played;
+    applyFirstStart(played);
+    const ListedEvents malformed({{0, {0x90, 60}},         // too short
+                                  {1, {0x90, 0x80, 100}},  // a data byte with its top bit
+                                  {2, {0xB0, 1, 0xFF}},    // the same in a controller's value
+                                  {3, {0xF0, 0x7E, 0x7F, 0x09, 0xF7}},  // system exclusive
+                                  {4, {0xE0, 0, 64}}});                 // pitch bend: not taken
+    const Stereo silent = renderPeriod(played, controllers, malformed, 64);
+    EXPECT_EQ(silent, (Stereo{std::vector<float>(64, 0.0F), std::vector<float>(64, 0.0F)}));
+    EXPECT_FALSE(played.hasSeenNotes());
+    EXPECT_EQ(played.paramValue(kParamHarm2), 45.0F);
+
+    for (const uint8_t request : {uint8_t{123}, uint8_t{120}}) {  // All Notes Off, All Sound Off
+        renderPeriod(played, controllers, ListedEvents({{0, {0x90, 60, 90}}, {1, {0x91, 64, 90}}}),
+                     16);
+        ASSERT_EQ(played.voiceNote(0), 60);
+        ASSERT_EQ(played.voiceNote(1), 64);
+        renderPeriod(played, controllers, ListedEvents({{3, {0xB5, request, 0}}}), 16);
+        for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+            EXPECT_EQ(played.voiceNote(slot), -1)
+                << "controller " << int{request} << ", slot " << slot;
+        }
+    }
+}
+
+TEST(ControllerValue, SpansEachKindOfParameter) {
+    struct Case {
+        int32_t parameter;
+        int32_t value;
+        float expected;
+    };
+    const Case cases[] = {
+        {kParamHarm1, 0, 0.0F},    {kParamHarm1, 127, 1.0F},
+        {kParamVolume, 127, 1.0F}, {kParamNote, 64, 64.0F / 127.0F},
+        {kParamMidi, 63, 0.0F},    {kParamMidi, 64, 1.0F},  // switches: exactly off or on
+        {kParamChords, 0, 0.0F},   {kParamChords, 25, 0.0F},
+        {kParamChords, 26, 1.0F},  {kParamChords, 127, 4.0F},
+        {kParamSelect, 127, 5.0F}, {kParamSelect, 64, 3.0F},
+        {kParamHarm1, 300, 1.0F},  {kParamHarm1, -5, 0.0F},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(controllerValue(c.parameter, c.value), c.expected)
+            << c.parameter << " at " << c.value;
+    }
+}
+
+TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
+    const StandaloneOptions options = parseStandaloneOptions(
+        {"--jack-name", "organ",       "--no-connect", "--midi-from", "a:b",     "--midi-from",
+         "c:d",         "--no-gui",    "--state",      "s.state",     "--fresh", "--set",
+         "1Harm=50",    "--chord",     "DUR7",         "--voice",     "Third",   "--cc",
+         "7=volume",    "--midi-mode", "--verbose"});
+    EXPECT_EQ(options.jackName, "organ");
+    EXPECT_TRUE(options.jackNameGiven);
+    EXPECT_FALSE(options.autoConnect);
+    EXPECT_EQ(options.midiSources, (std::vector<std::string>{"a:b", "c:d"}));
+    EXPECT_FALSE(options.showWindow);
+    EXPECT_EQ(options.statePath, "s.state");
+    EXPECT_TRUE(options.fresh && options.midiMode && options.verbose);
+    ASSERT_EQ(options.settings.size(), 3U);
+    EXPECT_EQ(options.settings[1].name, "Akordy");
+    EXPECT_EQ(options.settings[2].name, "Vyber");
+    ASSERT_EQ(options.controllers.size(), 1U);
+    EXPECT_EQ(options.controllers[0].controller, 7);
+    EXPECT_EQ(options.controllers[0].parameter, kParamVolume);
+    EXPECT_FALSE(parseStandaloneOptions({}).jackNameGiven);
+
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--loud"}, "unknown option '--loud'"},
+        {{"--set", "Volume"}, "--set needs NAME=VALUE"},
+        {{"--jack-name"}, "--jack-name needs a value"},
+        {{"--cc", "7"}, "--cc needs NUMBER=NAME"},
+        {{"--cc", "120=Volume"}, "from 0 to 119"},
+        {{"--cc", "x=Volume"}, "from 0 to 119"},
+        {{"--cc", "7=Loudness"}, "unknown parameter 'Loudness'"},
+        {{"--state", ""}, "--state needs a file name"},
+    };
+    for (const auto& [arguments, message] : bad) {
+        try {
+            parseStandaloneOptions(arguments);
+            ADD_FAILURE() << "accepted " << arguments[0];
+        } catch (const StandaloneUsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
+class StateFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumivox-state-test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+TEST_F(StateFileTest, WritesAtomicallyIntoPrivateFoldersAndReadsBack) {
+    const std::string path = folder + "/a/b/last.state";
+    const std::vector<uint8_t> first{1, 2, 3};
+    const std::vector<uint8_t> second{4, 5};
+    ASSERT_EQ(writeStateFile(path, first), std::nullopt);
+    ASSERT_EQ(writeStateFile(path, second), std::nullopt);
+    for (const std::string& made : {folder + "/a", folder + "/a/b"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700U) << made;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/a/b"), {}), 1);
+    const StateRead read = readStateFile(path, 16);
+    EXPECT_EQ(read.outcome, StateRead::Outcome::Read);
+    EXPECT_EQ(read.bytes, second);
+
+    // A folder that cannot be made leaves the old file and says why.
+    std::ofstream(folder + "/plain") << "x";
+    const std::optional<std::string> problem = writeStateFile(folder + "/plain/last.state", first);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("cannot create the folder"), std::string::npos) << *problem;
+}
+
+TEST_F(StateFileTest, TellsMissingFromUnreadable) {
+    EXPECT_EQ(readStateFile(folder + "/none.state", 16).outcome, StateRead::Outcome::Missing);
+    const StateRead directory = readStateFile(folder, 16);
+    EXPECT_EQ(directory.outcome, StateRead::Outcome::Failed);
+    EXPECT_EQ(directory.problem, "not a regular file");
+    std::ofstream(folder + "/big.state") << std::string(17, 'x');
+    const StateRead big = readStateFile(folder + "/big.state", 16);
+    EXPECT_EQ(big.outcome, StateRead::Outcome::Failed);
+    EXPECT_NE(big.problem.find("too large"), std::string::npos) << big.problem;
+}
+
+TEST(DefaultStatePath, FollowsTheXdgRules) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::optional<std::string> config =
+        savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
+    const std::optional<std::string> home =
+        savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    struct Case {
+        const char* config;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/u", "/cfg/lumivox/last.state"},
+        {"relative", "/home/u", "/home/u/.config/lumivox/last.state"},  // not absolute: ignored
+        {"", "/home/u", "/home/u/.config/lumivox/last.state"},
+        {nullptr, "/home/u", "/home/u/.config/lumivox/last.state"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.config != nullptr ? setenv("XDG_CONFIG_HOME", c.config, 1) : unsetenv("XDG_CONFIG_HOME");
+        c.home != nullptr ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(defaultStatePath(), c.expected);
+    }
+    config ? setenv("XDG_CONFIG_HOME", config->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the module into ~/.vst and the standalone program
-# lumivox into ~/.local/bin, and renders a demo: a short chord progression to
-# demo.wav with its spectrum in demo.png.
+# Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2
+# and the standalone program lumivox into ~/.local/bin, and renders a demo: a
+# short chord progression to demo.wav with its spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,11 @@ cmake --workflow --preset release
 mkdir -p "$HOME/.vst"
 cp build-release/Lumivox.so "$HOME/.vst/"
 echo "Installed $HOME/.vst/Lumivox.so"
+# A bundle is a folder: the old one goes whole, so no stale file stays behind.
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/lumivox.lv2"
+cp -r build-release/lumivox.lv2 "$HOME/.lv2/"
+echo "Installed $HOME/.lv2/lumivox.lv2"
 mkdir -p "$HOME/.local/bin"
 install -m 755 build-release/lumivox "$HOME/.local/bin/lumivox"
 echo "Installed $HOME/.local/bin/lumivox (start a JACK server, then run lumivox)"

@@ -15,6 +15,9 @@ packages=(
 # lumivox, the standalone program: libjack to build against, and jackd2,
 # whose dummy backend the tests run their own servers on.
 packages+=(jackd2 libjack-jackd2-dev)
+# LV2: the headers, lilv for the test host and lv2info, sord_validate under
+# lv2_validate, and jalv for the UI's test (on a server of jackd2's, above).
+packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 

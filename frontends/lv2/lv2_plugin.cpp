@@ -1,0 +1,175 @@
+// Construction, ports and the audio callback: control ports applied at the
+// block's start, events at their frame with the block split there, as the
+// render tool splits it for the VST module. Audio thread, apart from the
+// construction; nothing allocated in run.
+#include "lv2_plugin.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+
+#include "lv2_uris.h"
+
+namespace {
+
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+
+}  // namespace
+
+LumivoxLv2::Urids::Urids(const LV2_URID_Map& map)
+    : atomChunk(map.map(map.handle, LV2_ATOM__Chunk)),
+      atomFloat(map.map(map.handle, LV2_ATOM__Float)),
+      atomInt(map.map(map.handle, LV2_ATOM__Int)),
+      atomVector(map.map(map.handle, LV2_ATOM__Vector)),
+      atomObject(map.map(map.handle, LV2_ATOM__Object)),
+      atomBeatTime(map.map(map.handle, LV2_ATOM__beatTime)),
+      midiEvent(map.map(map.handle, LV2_MIDI__MidiEvent)),
+      stateKey(map.map(map.handle, lv2_uris::kStateKey)),
+      portsKey(map.map(map.handle, lv2_uris::kPortsKey)),
+      values(map.map(map.handle, lv2_uris::kValues)),
+      plain(map.map(map.handle, lv2_uris::kPlain)),
+      request(map.map(map.handle, lv2_uris::kRequest)),
+      set(map.map(map.handle, lv2_uris::kSet)),
+      index(map.map(map.handle, lv2_uris::kIndex)),
+      value(map.map(map.handle, lv2_uris::kValue)) {}
+
+LumivoxLv2::LumivoxLv2(double sampleRate, const LV2_URID_Map& map)
+    : sampleRate(sampleRate), urids(map) {
+    lv2_atom_forge_init(&forgeTemplate, const_cast<LV2_URID_Map*>(&map));
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        lastPortValues[i] = lv2_ports::portRange(i).defaultValue;
+        sentPlain[i] = core.paramValue(i);
+    }
+}
+
+void LumivoxLv2::connectPort(uint32_t port, void* data) {
+    if (port < kNumParams) {
+        controlPorts[port] = static_cast<const float*>(data);
+        return;
+    }
+    switch (port) {
+    case lv2_ports::kControlIn:
+        controlIn = static_cast<const LV2_Atom_Sequence*>(data);
+        break;
+    case lv2_ports::kAudioInLeft:
+    case lv2_ports::kAudioInRight:
+        audioIn[port - lv2_ports::kAudioInLeft] = static_cast<const float*>(data);
+        break;
+    case lv2_ports::kAudioOutLeft:
+    case lv2_ports::kAudioOutRight:
+        audioOut[port - lv2_ports::kAudioOutLeft] = static_cast<float*>(data);
+        break;
+    case lv2_ports::kNotify:
+        notify = static_cast<LV2_Atom_Sequence*>(data);
+        break;
+    case lv2_ports::kVolumeInForce:
+        volumeInForce = static_cast<float*>(data);
+        break;
+    default:
+        break;
+    }
+}
+
+void LumivoxLv2::activate() { valuesRequested = true; }
+
+void LumivoxLv2::readControlPorts() {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float* port = controlPorts[i];
+        if (port == nullptr) {
+            continue;
+        }
+        const float value = *port;
+        // NaN never equals itself: the comparison is on the bits.
+        if (std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(lastPortValues[i].load())) {
+            continue;
+        }
+        lastPortValues[i] = value;
+        core.setParameter(i, lv2_ports::normalizedFromPort(i, value));
+    }
+}
+
+void LumivoxLv2::run(uint32_t frames) {
+    readControlPorts();
+    uint32_t position = 0;
+    if (controlIn != nullptr) {
+        const bool framesAreTimes = controlIn->body.unit != urids.atomBeatTime;
+        LV2_ATOM_SEQUENCE_FOREACH(controlIn, event) {
+            if (framesAreTimes && event->time.frames > 0) {
+                // Out of order or past the block: at the earliest frame still open.
+                const auto at = static_cast<uint32_t>(
+                    std::clamp<int64_t>(event->time.frames, position, frames));
+                renderSpan(position, at);
+                position = at;
+            }
+            takeEvent(*event);
+        }
+    }
+    renderSpan(position, frames);
+    if (volumeInForce != nullptr) {
+        // The logarithm only when the level moved: most blocks keep it.
+        const float level = core.paramValue(kParamVolume);
+        if (std::bit_cast<uint32_t>(level) != std::bit_cast<uint32_t>(shownVolumeLevel)) {
+            shownVolumeLevel = level;
+            shownVolumeDb = lv2_ports::portFromPlain(kParamVolume, level);
+        }
+        *volumeInForce = shownVolumeDb;
+    }
+    sendValues(frames);
+}
+
+void LumivoxLv2::renderSpan(uint32_t from, uint32_t to) {
+    if (to <= from) {
+        return;
+    }
+    const uint32_t count = to - from;
+    std::array<const float*, 2> inputs{};
+    std::array<float*, 2> outputs{};
+    // Before its first note MIDI mode leaves the outputs as they are: the
+    // host's buffers hold whatever was there.
+    const bool silentUntouched = core.paramValue(kParamBypass) == 0.0F &&
+                                 core.paramValue(kParamMidi) != 0.0F && !core.hasSeenNotes();
+    for (size_t channel = 0; channel < 2; ++channel) {
+        inputs[channel] = audioIn[channel] != nullptr ? audioIn[channel] + from : nullptr;
+        outputs[channel] = audioOut[channel] != nullptr ? audioOut[channel] + from : nullptr;
+        if (silentUntouched && outputs[channel] != nullptr) {
+            std::fill_n(outputs[channel], count, 0.0F);
+        }
+    }
+    core.process(inputs.data(), outputs.data(), static_cast<int32_t>(count), sampleRate);
+}
+
+void LumivoxLv2::takeEvent(const LV2_Atom_Event& event) {
+    if (event.body.type == urids.midiEvent) {
+        takeMidi(reinterpret_cast<const uint8_t*>(&event + 1), event.body.size);
+    } else if (event.body.type == urids.atomObject &&
+               event.body.size >= sizeof(LV2_Atom_Object_Body)) {
+        takeMessage(reinterpret_cast<const LV2_Atom_Object&>(event.body));
+    }
+}
+
+void LumivoxLv2::takeMidi(const uint8_t* bytes, uint32_t size) {
+    if (size < 3) {
+        return;  // no note message is shorter
+    }
+    auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
+    const auto note = static_cast<uint8_t>(bytes[1] & 0x7F);
+    const auto velocity = static_cast<uint8_t>(bytes[2] & 0x7F);
+    if (kind == kNoteOn && velocity == 0) {
+        kind = kNoteOff;
+    }
+    if (kind == kNoteOn) {
+        heldNotes[note] = true;
+    } else if (kind == kNoteOff) {
+        if (!heldNotes[note]) {
+            return;
+        }
+        heldNotes[note] = false;
+    } else {
+        return;  // controllers and the rest: the instrument takes notes only
+    }
+    core.handleMidi(static_cast<uint8_t>(kind | (bytes[0] & 0x0F)), note, velocity);
+}

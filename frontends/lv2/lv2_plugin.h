@@ -1,0 +1,90 @@
+// One LV2 instance of Lumivox: the host's ports and events translated into
+// the instrument's calls, its state saved and restored through the state
+// interface, and the values it holds sent to the UI.
+//
+// Threads: run (and the events it reads) on the audio thread, which never
+// allocates, locks or waits; connectPort and activate in between runs;
+// restore in the instantiation class (never during run); save on any thread,
+// also while run runs. The port values as last read are Relaxed atomics, the
+// only data that save and run share outside the instrument.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include "instrument.h"
+#include "lv2_ports.h"
+#include "relaxed.h"
+
+class LumivoxLv2 {
+public:
+    LumivoxLv2(double sampleRate, const LV2_URID_Map& map);
+
+    void connectPort(uint32_t port, void* data);
+    void activate();
+    void run(uint32_t frames);
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    [[nodiscard]] const CInstrument& instrument() const { return core; }
+
+private:
+    struct Urids {
+        explicit Urids(const LV2_URID_Map& map);
+        LV2_URID atomChunk;
+        LV2_URID atomFloat;
+        LV2_URID atomInt;
+        LV2_URID atomVector;
+        LV2_URID atomObject;
+        LV2_URID atomBeatTime;
+        LV2_URID midiEvent;
+        LV2_URID stateKey;
+        LV2_URID portsKey;
+        LV2_URID values;
+        LV2_URID plain;
+        LV2_URID request;
+        LV2_URID set;
+        LV2_URID index;
+        LV2_URID value;
+    };
+
+    // Applies every control port whose value moved since it was last read.
+    void readControlPorts();
+    void takeEvent(const LV2_Atom_Event& event);
+    void takeMidi(const uint8_t* bytes, uint32_t size);
+    void takeMessage(const LV2_Atom_Object& message);
+    void renderSpan(uint32_t from, uint32_t to);
+    // The values the instrument holds, to the UI when they changed or were asked for.
+    void sendValues(uint32_t frames);
+    // After a restore: the control ports as the state says they stood.
+    void adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type);
+
+    // In an order that packs them (the instrument first, the flags last).
+    CInstrument core;
+    double sampleRate;
+    const LV2_Atom_Sequence* controlIn = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
+    float* volumeInForce = nullptr;
+    std::array<const float*, 2> audioIn{};
+    std::array<float*, 2> audioOut{};
+    std::array<const float*, kNumParams> controlPorts{};
+    LV2_Atom_Forge forgeTemplate{};
+    // Audio thread only: the Volume level last shown on the Volume-in-force
+    // port with its dB, the plain values last sent to the UI, and which notes
+    // are held (a note-off for any other is dropped).
+    float shownVolumeLevel = -1.0F;
+    float shownVolumeDb = 0.0F;
+    // Each control port's value as run last read it, and whether the UI is
+    // owed the values (a request, an activation or a restore).
+    std::array<Relaxed<float>, kNumParams> lastPortValues{};
+    std::array<float, kNumParams> sentPlain{};
+    Urids urids;
+    Relaxed<bool> valuesRequested{true};
+    std::array<bool, 128> heldNotes{};
+};

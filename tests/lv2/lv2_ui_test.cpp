@@ -1,0 +1,231 @@
+// The UI module as hosts load it, on the display that run_with_xvfb.sh
+// gives: embedded in a parent window the test makes, with the size it asks
+// the host for, and for a host that cannot embed a top-level window of its
+// own through the show interface. One thread, the UI thread.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include "lv2_ports.h"
+#include "lv2_uris.h"
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 290;
+
+class UridTable {
+public:
+    UridTable() : feature{this, &UridTable::mapUri} {}
+    LV2_URID_Map* map() { return &feature; }
+
+private:
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
+        auto& ids = static_cast<UridTable*>(handle)->ids;
+        return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
+    }
+    std::map<std::string, LV2_URID> ids;
+    LV2_URID_Map feature;
+};
+
+struct HostSide {
+    std::vector<uint32_t> writtenPorts;
+    int askedWidth = 0;
+    int askedHeight = 0;
+};
+
+void writePort(LV2UI_Controller controller, uint32_t port, uint32_t /*size*/, uint32_t /*protocol*/,
+               const void* /*buffer*/) {
+    static_cast<HostSide*>(controller)->writtenPorts.push_back(port);
+}
+
+int resizeTo(LV2UI_Feature_Handle handle, int width, int height) {
+    auto* host = static_cast<HostSide*>(handle);
+    host->askedWidth = width;
+    host->askedHeight = height;
+    return 0;
+}
+
+// The root window's child titled title, or 0.
+Window topLevelTitled(Display* display, const char* title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            found = std::strcmp(name, title) == 0 ? children[i] : 0;
+            XFree(name);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+class Lv2Ui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no display: run under run_with_xvfb.sh";
+        // Kept loaded, as hosts keep UI modules: cairo and fontconfig under it
+        // keep caches for the life of the process, which an unload would orphan.
+        module = dlopen(LUMIVOX_LV2_UI_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(module, nullptr) << dlerror();
+        const auto entry =
+            reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(module, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_STREQ(descriptor->URI, lv2_uris::kUi);
+        EXPECT_EQ(entry(1), nullptr);
+    }
+    void TearDown() override {
+        if (module != nullptr) {
+            dlclose(module);
+        }
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+
+    LV2UI_Handle instantiate(void* parent, LV2UI_Widget* widget) {
+        std::vector<const LV2_Feature*> list{&mapFeature};
+        if (parent != nullptr) {
+            parentFeature = {LV2_UI__parent, parent};
+            list.push_back(&parentFeature);
+        }
+        list.push_back(&resizeFeature);
+        list.push_back(nullptr);
+        return descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
+                                       writePort, &host, widget, list.data());
+    }
+
+    Display* display = nullptr;
+    void* module = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    HostSide host;
+    UridTable urids;
+    LV2UI_Resize resize{&host, resizeTo};
+    LV2_Feature mapFeature{LV2_URID__map, urids.map()};
+    LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    LV2_Feature parentFeature{};
+};
+
+TEST_F(Lv2Ui, EmbedsInTheHostsWindowAtItsFixedSizeAndAsksForItsValues) {
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 400, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    LV2UI_Widget widget = nullptr;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ui:parent carries the window as a pointer
+    LV2UI_Handle ui = instantiate(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), &widget);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(host.askedWidth, kWidth);
+    EXPECT_EQ(host.askedHeight, kHeight);
+
+    const auto child = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, child, &attributes), 0);
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+    Window root = 0;
+    Window childParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display, child, &root, &childParent, &children, &count), 0);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    EXPECT_EQ(childParent, parent);
+
+    // The first thing it says to the plug-in: send the values (on the event port).
+    ASSERT_FALSE(host.writtenPorts.empty());
+    EXPECT_EQ(host.writtenPorts.front(), static_cast<uint32_t>(lv2_ports::kControlIn));
+
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->idle(ui), 0);
+    descriptor->cleanup(ui);
+    XDestroyWindow(display, parent);
+}
+
+TEST_F(Lv2Ui, WithoutAParentTheShowInterfaceOpensAndClosesAWindowOfItsOwn) {
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = instantiate(nullptr, &widget);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(widget, nullptr);
+    const auto* show =
+        static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(topLevelTitled(display, "Lumivox"), 0U);
+    EXPECT_EQ(show->show(ui), 0);
+    EXPECT_EQ(idle->idle(ui), 0);
+    EXPECT_NE(topLevelTitled(display, "Lumivox"), 0U);
+    EXPECT_EQ(show->show(ui), 0) << "a second show keeps the one window";
+    EXPECT_EQ(show->hide(ui), 0);
+    EXPECT_EQ(topLevelTitled(display, "Lumivox"), 0U);
+
+    // Shown again; the window manager's close button, as WM_DELETE_WINDOW:
+    // idle says the UI closed, and the window is gone.
+    EXPECT_EQ(show->show(ui), 0);
+    const Window window = topLevelTitled(display, "Lumivox");
+    ASSERT_NE(window, 0U);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    int closed = 0;
+    for (int attempt = 0; attempt < 200 && closed == 0; ++attempt) {
+        closed = idle->idle(ui);
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(topLevelTitled(display, "Lumivox"), 0U);
+
+    // Cleaned up while shown, the window goes with it.
+    EXPECT_EQ(show->show(ui), 0);
+    EXPECT_NE(topLevelTitled(display, "Lumivox"), 0U);
+    descriptor->cleanup(ui);
+    EXPECT_EQ(topLevelTitled(display, "Lumivox"), 0U);
+}
+
+TEST_F(Lv2Ui, RefusesAnotherPluginAndAHostWithoutUridMap) {
+    LV2UI_Widget widget = nullptr;
+    const std::array<const LV2_Feature*, 2> features{&mapFeature, nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another:plugin", LUMIVOX_LV2_BUNDLE_DIR,
+                                      writePort, &host, &widget, features.data()),
+              nullptr);
+    const std::array<const LV2_Feature*, 1> none{nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
+                                      writePort, &host, &widget, none.data()),
+              nullptr);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 
 #include "lv2_plugin.h"
 #include "lv2_ports.h"
+#include "lv2_urid_table.h"
 #include "workloads.h"
 
 namespace {
@@ -28,20 +29,6 @@ namespace {
 constexpr uint32_t kBlock = 256;
 constexpr double kSampleRate = 44100.0;
 constexpr size_t kAtomBytes = 4096;
-
-class UridTable {
-public:
-    UridTable() : feature{this, &UridTable::mapUri} {}
-    const LV2_URID_Map& map() const { return feature; }
-
-private:
-    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
-        auto& ids = static_cast<UridTable*>(handle)->ids;
-        return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature;
-};
 
 // One LV2 instance with the buffers a host gives it.
 struct Lv2Rig {

@@ -18,27 +18,13 @@
 #include "audio_thread_hooks.h"
 #include "lv2_plugin.h"
 #include "lv2_ports.h"
+#include "lv2_urid_table.h"
 #include "lv2_uris.h"
 
 namespace {
 
 constexpr uint32_t kMaxBlock = 4096;
 constexpr size_t kAtomBytes = 8192;
-
-class UridTable {
-public:
-    UridTable() : feature{this, &UridTable::mapUri} {}
-    const LV2_URID_Map& map() const { return feature; }
-    LV2_URID operator()(const char* uri) { return mapUri(this, uri); }
-
-private:
-    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
-        auto& ids = static_cast<UridTable*>(handle)->ids;
-        return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature;
-};
 
 TEST(Lv2Realtime, RunNeverAllocatesOrLocks) {
     UridTable urids;

@@ -15,26 +15,12 @@
 
 #include "identity.h"
 #include "lv2_ports.h"
+#include "lv2_urid_table.h"
 #include "lv2_uris.h"
 #include "param_table.h"
 #include "ui_controls.h"
 
 namespace {
-
-class UridTable {
-public:
-    UridTable() : feature{this, &UridTable::mapUri} {}
-    const LV2_URID_Map& map() const { return feature; }
-    LV2_URID operator()(const char* uri) { return mapUri(this, uri); }
-
-private:
-    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
-        auto& ids = static_cast<UridTable*>(handle)->ids;
-        return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature;
-};
 
 struct Written {
     uint32_t port;

@@ -18,26 +18,13 @@
 #include <lv2/urid/urid.h>
 
 #include "lv2_ports.h"
+#include "lv2_urid_table.h"
 #include "lv2_uris.h"
 
 namespace {
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 290;
-
-class UridTable {
-public:
-    UridTable() : feature{this, &UridTable::mapUri} {}
-    LV2_URID_Map* map() { return &feature; }
-
-private:
-    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
-        auto& ids = static_cast<UridTable*>(handle)->ids;
-        return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature;
-};
 
 struct HostSide {
     std::vector<uint32_t> writtenPorts;
@@ -125,7 +112,7 @@ protected:
     HostSide host;
     UridTable urids;
     LV2UI_Resize resize{&host, resizeTo};
-    LV2_Feature mapFeature{LV2_URID__map, urids.map()};
+    LV2_Feature mapFeature{LV2_URID__map, urids.featureData()};
     LV2_Feature resizeFeature{LV2_UI__resize, &resize};
     LV2_Feature parentFeature{};
 };

@@ -35,8 +35,6 @@ public:
     CInstrument(const CInstrument&) = delete;
     CInstrument& operator=(const CInstrument&) = delete;
 
-    // The front end that carries reports to the host, or null; set before use.
-    void setHost(InstrumentHost* newHost) { host = newHost; }
     void setView(InstrumentView* newView) override { view = newView; }
 
     // --- Parameters

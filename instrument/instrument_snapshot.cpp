@@ -2,7 +2,6 @@
 // while others change settings: it reads again while a write ran meanwhile, so
 // it never waits for the audio thread and never holds half of a restore.
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 #include "bounded_text.h"
@@ -77,8 +76,7 @@ bool CInstrument::restoreState(std::span<const uint8_t> bytes) {
 
 bool CInstrument::applyState(const InstrumentState& state) {
     for (int32_t i = 0; i < kNumParams; ++i) {
-        if (!std::isfinite(state.normalized[i]) || !acceptsValue(i, state.normalized[i]) ||
-            !isAcceptedPlain(i, state.plain[i])) {
+        if (!acceptsValue(i, state.normalized[i]) || !isAcceptedPlain(i, state.plain[i])) {
             return false;
         }
     }

@@ -24,7 +24,6 @@ CVSTTemplate::~CVSTTemplate() {
     // The editor hears from the instrument, so it goes first.
     delete editor;
     editor = nullptr;
-    core.setHost(nullptr);
 }
 
 int32_t CVSTTemplate::getProgram() { return 0; }

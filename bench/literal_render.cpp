@@ -16,9 +16,9 @@ void LiteralRender::render(int32_t frames, float* out, double sampleRate, int32_
     for (int32_t n = 0; n < frames; ++n) {
         float accumulator = 0.0F;
         for (int32_t v = 0; v <= engine.lastVoiceIndex(); ++v) {
-            const auto omega = static_cast<float>(2.0 * std::numbers::pi *
-                                                  static_cast<double>(engine.voiceFrequency(v)) /
-                                                  sampleRate);
+            const auto omega =
+                static_cast<float>(2.0 * std::numbers::pi *
+                                   static_cast<double>(engine.voiceFrequency(v)) / sampleRate);
             Coefficient& coefficient = coefficients[v][channel];
             if (omega != coefficient.omega) {
                 coefficient.omega = omega;
@@ -40,8 +40,8 @@ void LiteralRender::render(int32_t frames, float* out, double sampleRate, int32_
                 sine = static_cast<float>(static_cast<double>(sine) +
                                           static_cast<double>(cosine) * epsilon);
                 const bool midiMode = midiSwitch == 1.0F;
-                const float percent = midiMode ? engine.harmonicLevel(0, k - 1)
-                                               : engine.harmonicLevel(v, k - 1);
+                const float percent =
+                    midiMode ? engine.harmonicLevel(0, k - 1) : engine.harmonicLevel(v, k - 1);
                 double term = static_cast<double>(percent) / 250.0 * static_cast<double>(cosine);
                 if (midiMode) {
                     term *= static_cast<double>(engine.velocity(v));

@@ -19,8 +19,8 @@ void NaiveAdditive::render(int32_t frames, float* out, double sampleRate, int32_
                 if (p > 2.0 * std::numbers::pi) {
                     p -= 2.0 * std::numbers::pi;
                 }
-                const float percent = midiMode ? engine.harmonicLevel(0, k - 1)
-                                               : engine.harmonicLevel(v, k - 1);
+                const float percent =
+                    midiMode ? engine.harmonicLevel(0, k - 1) : engine.harmonicLevel(v, k - 1);
                 double amplitude = percent / 250.0 * 0.9 * engine.gain();
                 if (midiMode) {
                     amplitude *= engine.velocity(v);

@@ -178,8 +178,9 @@ void registerAll(bool smoke) {
     static constexpr int32_t kSmokeBlocks[] = {32, 256};
     static constexpr int kInstanceCounts[] = {1, 64};
     for (const Workload workload : kWorkloads) {
-        for (const int32_t block : smoke ? std::vector<int32_t>(std::begin(kSmokeBlocks), std::end(kSmokeBlocks))
-                                         : std::vector<int32_t>(std::begin(kBlocks), std::end(kBlocks))) {
+        for (const int32_t block :
+             smoke ? std::vector<int32_t>(std::begin(kSmokeBlocks), std::end(kSmokeBlocks))
+                   : std::vector<int32_t>(std::begin(kBlocks), std::end(kBlocks))) {
             for (const int instances : kInstanceCounts) {
                 for (int i = 0; i < kNumImplementations; ++i) {
                     const Implementation implementation = kImplementations[i];
@@ -189,12 +190,9 @@ void registerAll(bool smoke) {
                                              "/instances:" + std::to_string(instances);
                     registry()[name] = {{workload, block, instances}, i};
                     // The library owns what it registers.
-                    benchmark::RegisterBenchmark(
-                        name.c_str(),
-                        [=](benchmark::State& state) {
-                            measure(state, workload, implementation, block, instances);
-                        })
-                        ->Unit(benchmark::kMicrosecond);
+                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                        measure(state, workload, implementation, block, instances);
+                    })->Unit(benchmark::kMicrosecond);
                 }
             }
         }
@@ -235,19 +233,23 @@ public:
     }
 
     void printSummary() const {
-        std::printf("\nns per stereo frame (per instance), and the literal reference's time over each\n");
+        std::printf(
+            "\nns per stereo frame (per instance), and the literal reference's time over each\n");
         std::printf("%-9s %5s %4s |", "workload", "block", "inst");
         for (const Implementation implementation : kImplementations) {
             std::printf(" %14s", implementationName(implementation));
         }
-        std::printf(" | %8s %8s %8s %8s %8s\n", "b/prod", "b/avx2", "b/sse2", "b/scalar", "b/naive");
+        std::printf(" | %8s %8s %8s %8s %8s\n", "b/prod", "b/avx2", "b/sse2", "b/scalar",
+                    "b/naive");
         for (const auto& [where, cells] : table) {
-            std::printf("%-9s %5d %4d |", workloadName(where.workload), where.block, where.instances);
+            std::printf("%-9s %5d %4d |", workloadName(where.workload), where.block,
+                        where.instances);
             for (const Implementation implementation : kImplementations) {
                 std::printf(" %14.2f", ns(where, implementation));
             }
             const double literal = ns(where, Implementation::kLiteral);
-            std::printf(" | %8.2f %8.2f %8.2f %8.2f %8.2f\n", ratio(literal, ns(where, Implementation::kProduct)),
+            std::printf(" | %8.2f %8.2f %8.2f %8.2f %8.2f\n",
+                        ratio(literal, ns(where, Implementation::kProduct)),
                         ratio(literal, ns(where, Implementation::kProductAvx2)),
                         ratio(literal, ns(where, Implementation::kProductSse2)),
                         ratio(literal, ns(where, Implementation::kProductScalar)),
@@ -277,10 +279,15 @@ private:
         const Case main{Workload::kDur12Full, 256, 1};
         const double literal = ns(main, Implementation::kLiteral);
         std::printf("\nTargets (DUR12, 25 partials, stereo, block 256, one instance)\n");
-        target("literal / AVX2 path (no reuse)", ratio(literal, ns(main, Implementation::kProductAvx2)), 6.0, true);
-        target("literal / SSE2 path (no reuse)", ratio(literal, ns(main, Implementation::kProductSse2)), 4.0, true);
-        target("literal / product (best path, channel reuse)", ratio(literal, ns(main, Implementation::kProduct)), 10.0, true);
-        target("naive sine / product", ratio(ns(main, Implementation::kNaive), ns(main, Implementation::kProduct)), 20.0, true);
+        target("literal / AVX2 path (no reuse)",
+               ratio(literal, ns(main, Implementation::kProductAvx2)), 6.0, true);
+        target("literal / SSE2 path (no reuse)",
+               ratio(literal, ns(main, Implementation::kProductSse2)), 4.0, true);
+        target("literal / product (best path, channel reuse)",
+               ratio(literal, ns(main, Implementation::kProduct)), 10.0, true);
+        target("naive sine / product",
+               ratio(ns(main, Implementation::kNaive), ns(main, Implementation::kProduct)), 20.0,
+               true);
         target("product at block 32 / at block 1024 (per frame)",
                ratio(ns({Workload::kDur12Full, 32, 1}, Implementation::kProduct),
                      ns({Workload::kDur12Full, 1024, 1}, Implementation::kProduct)),
@@ -314,8 +321,10 @@ bool literalMatchesProduct() {
         for (int b = 0; b < 4; ++b) {
             product.process(kBlock);
             literal.process(kBlock);
-            if (!sameSamples(product.left, literal.left) || !sameSamples(product.right, literal.right)) {
-                std::fprintf(stderr, "%s: the literal reference and the product differ in block %d\n",
+            if (!sameSamples(product.left, literal.left) ||
+                !sameSamples(product.right, literal.right)) {
+                std::fprintf(stderr,
+                             "%s: the literal reference and the product differ in block %d\n",
                              workloadName(workload), b);
                 same = false;
                 break;

@@ -7,10 +7,10 @@
 #include "vst_template.h"
 
 enum class Workload {
-    kDur12Full,    // DUR12, harmonics 1 to 5 at 100 %, Peaking on
-    kTonOne,       // TON, harmonic 1 at 100 %
-    kMidiFive,     // MIDI mode, five held notes, harmonics 1 to 5 at 100 %, Peaking on
-    kDefaults,     // every parameter at its default (all levels 0)
+    kDur12Full,  // DUR12, harmonics 1 to 5 at 100 %, Peaking on
+    kTonOne,     // TON, harmonic 1 at 100 %
+    kMidiFive,   // MIDI mode, five held notes, harmonics 1 to 5 at 100 %, Peaking on
+    kDefaults,   // every parameter at its default (all levels 0)
 };
 
 constexpr Workload kWorkloads[] = {Workload::kDur12Full, Workload::kTonOne, Workload::kMidiFive,

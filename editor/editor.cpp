@@ -110,8 +110,8 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
             // the track's end.
             const int32_t rightLimit = left + track.getWidth() - handle.getWidth() - 1;
             auto* slider = new CHorizontalSlider(
-                {left, place.y, left + track.getWidth(), place.y + track.getHeight()}, this, i, left,
-                rightLimit, images[readOnly ? kReadOnlyHandle : kHandle],
+                {left, place.y, left + track.getWidth(), place.y + track.getHeight()}, this, i,
+                left, rightLimit, images[readOnly ? kReadOnlyHandle : kHandle],
                 images[readOnly ? kReadOnlyTrack : kTrack], {0, 0}, kLeft);
             slider->setOffsetHandle({0, 1});
             sliders[static_cast<size_t>(i)] = slider;
@@ -134,8 +134,8 @@ void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
     for (int32_t i = 0; i < kNumControlRows; ++i) {
         const RowPlace place = rowPlace(i);
         const int32_t left = place.x + kControlLeft + images[kTrack]->getWidth() + kGapAfterControl;
-        auto* display = new CParamDisplay({left, place.y, left + kNumberWidth, place.y + height},
-                                          nullptr, 1);
+        auto* display =
+            new CParamDisplay({left, place.y, left + kNumberWidth, place.y + height}, nullptr, 1);
         numberDisplays[static_cast<size_t>(i)] = display;
         display->setFont(kNormalFontSmall);
         display->setBackColor(kBlackCColor);

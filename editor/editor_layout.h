@@ -36,7 +36,8 @@ struct RowPlace {
 };
 
 constexpr RowPlace rowPlace(int32_t row) {
-    return {kColumnWidth * (row / kRowsPerColumn), kFirstRowTop + kRowPitch * (row % kRowsPerColumn)};
+    return {kColumnWidth * (row / kRowsPerColumn),
+            kFirstRowTop + kRowPitch * (row % kRowsPerColumn)};
 }
 
 }  // namespace editor_layout

@@ -3,7 +3,6 @@
 // runs on any thread; everything else on the UI thread.
 #include "editor.h"
 
-
 void CEditor::parameterChanged(int32_t index, float value) {
     if (!isParamIndex(index) || !windowOpen.load(std::memory_order_acquire)) {
         return;

@@ -75,9 +75,9 @@ void CChordEngine::updateChordFrequencies() {
         if (semitones == kEndOfList) {
             break;
         }
-        const auto ratio = static_cast<float>(
-            std::pow(static_cast<double>(kSemitoneRatio),
-                     static_cast<double>(static_cast<float>(semitones))));
+        const auto ratio =
+            static_cast<float>(std::pow(static_cast<double>(kSemitoneRatio),
+                                        static_cast<double>(static_cast<float>(semitones))));
         voices[i].frequency = static_cast<float>(static_cast<double>(ratio) * root);
     }
 }

@@ -156,7 +156,7 @@ inline float CChordEngine::gain() const { return currentGain.load(); }
 
 inline int32_t CChordEngine::interval(int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(intervals.size()) ? intervals[index].load()
-                                                                         : 0;
+                                                                        : 0;
 }
 
 inline bool CChordEngine::peaked() const { return peakReached.load(); }

@@ -9,7 +9,8 @@ template <typename T>
 class Relaxed {
 public:
     constexpr Relaxed() noexcept = default;
-    constexpr Relaxed(T initial) noexcept : value(initial) {}  // NOLINT(google-explicit-constructor)
+    constexpr Relaxed(T initial) noexcept
+        : value(initial) {}  // NOLINT(google-explicit-constructor)
     Relaxed(const Relaxed& other) noexcept : value(other.load()) {}
     Relaxed& operator=(const Relaxed& other) noexcept {
         store(other.load());

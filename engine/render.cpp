@@ -73,9 +73,8 @@ bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
     // Compared as they are read, without branches and without keeping them:
     // nearly always every setting is what the layout was made from.
     uint64_t differ = 0;
-    forEachSetting(sampleRate, midiMode, previous, [&differ](auto bits, auto old) {
-        differ |= static_cast<uint64_t>(bits ^ old);
-    });
+    forEachSetting(sampleRate, midiMode, previous,
+                   [&differ](auto bits, auto old) { differ |= static_cast<uint64_t>(bits ^ old); });
     return differ != 0;
 }
 

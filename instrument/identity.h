@@ -19,9 +19,9 @@ inline constexpr int32_t kNumOutputs = 2;
 inline constexpr int32_t kNumParameters = kNumParams;
 // The four characters of the unique ID, in the order they are read.
 inline constexpr char kUniqueIdText[5] = "QMTV";
-inline constexpr int32_t kUniqueId = static_cast<int32_t>(
-    (static_cast<uint32_t>('Q') << 24) | (static_cast<uint32_t>('M') << 16) |
-    (static_cast<uint32_t>('T') << 8) | static_cast<uint32_t>('V'));
+inline constexpr int32_t kUniqueId =
+    static_cast<int32_t>((static_cast<uint32_t>('Q') << 24) | (static_cast<uint32_t>('M') << 16) |
+                         (static_cast<uint32_t>('T') << 8) | static_cast<uint32_t>('V'));
 // Base name of the VST module file, without the platform's extension.
 inline constexpr const char* kModuleBaseName = "Lumivox";
 

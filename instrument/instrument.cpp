@@ -76,7 +76,8 @@ void CInstrument::setParameter(int32_t index, float normalized) {
     if (!isParamIndex(index) || paramReadOnly(index)) {
         return;
     }
-    if (std::fabs(paramCache[index] - normalized) < kMinimumChange || !acceptsValue(index, normalized)) {
+    if (std::fabs(paramCache[index] - normalized) < kMinimumChange ||
+        !acceptsValue(index, normalized)) {
         return;
     }
     const WriteBracket bracket(*this);
@@ -173,11 +174,13 @@ float CInstrument::getParameter(int32_t index) const {
 }
 
 void CInstrument::getParameterName(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? params.row(index).name : "", identity::kMaxParamTextLen);
+    vst_strncpy(text, isParamIndex(index) ? params.row(index).name : "",
+                identity::kMaxParamTextLen);
 }
 
 void CInstrument::getParameterLabel(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? params.row(index).label : "", identity::kMaxParamTextLen);
+    vst_strncpy(text, isParamIndex(index) ? params.row(index).label : "",
+                identity::kMaxParamTextLen);
 }
 
 void CInstrument::getParameterDisplay(int32_t index, char* text) const {

@@ -28,9 +28,11 @@ InstrumentState CInstrument::defaultState() {
     InstrumentState state;
     for (int32_t i = 0; i < kNumParams; ++i) {
         state.plain[i] = kParamDefaults[i].defaultValue;
-        state.normalized[i] = normalizedFromPlain(kParamDefaults[i], kParamDefaults[i].defaultValue);
+        state.normalized[i] =
+            normalizedFromPlain(kParamDefaults[i], kParamDefaults[i].defaultValue);
     }
-    vst_strncpy(state.programName.data(), identity::kDefaultProgramName, identity::kMaxProgramNameLen);
+    vst_strncpy(state.programName.data(), identity::kDefaultProgramName,
+                identity::kMaxProgramNameLen);
     return state;
 }
 

@@ -41,7 +41,8 @@ public:
     }
     void u32(uint32_t v) {
         const std::array<uint8_t, 4> b{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+                                       static_cast<uint8_t>(v >> 16),
+                                       static_cast<uint8_t>(v >> 24)};
         bytes(b.data(), b.size());
     }
     void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
@@ -62,9 +63,7 @@ uint32_t readU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 float readF32(const uint8_t* p) { return std::bit_cast<float>(readU32(p)); }
 
 // Reads count floats into the first min(count, N) elements of values; false
@@ -203,7 +202,8 @@ size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
     return w.size();
 }
 
-std::optional<InstrumentState> decode(std::span<const uint8_t> bytes, const InstrumentState& fallback) {
+std::optional<InstrumentState> decode(std::span<const uint8_t> bytes,
+                                      const InstrumentState& fallback) {
     if (bytes.data() == nullptr || bytes.size() < kHeaderSize ||
         std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
         readU16(bytes.data() + 4) != kMajorVersion) {

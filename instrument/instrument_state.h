@@ -15,8 +15,8 @@
 #include <optional>
 #include <span>
 
-#include "chord_voice.h"
 #include "chord_engine.h"
+#include "chord_voice.h"
 #include "identity.h"
 #include "param_ids.h"
 
@@ -53,6 +53,7 @@ size_t encode(const InstrumentState& state, std::span<uint8_t> out);
 // the one the parameters give). Answers nothing when the
 // form is malformed, of a newer major version or holds a value that is not
 // finite; the range rules are the instrument's.
-std::optional<InstrumentState> decode(std::span<const uint8_t> bytes, const InstrumentState& fallback);
+std::optional<InstrumentState> decode(std::span<const uint8_t> bytes,
+                                      const InstrumentState& fallback);
 
 }  // namespace state_format

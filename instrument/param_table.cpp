@@ -5,6 +5,8 @@
 #include "bounded_text.h"
 #include "identity.h"
 
+// One row per parameter with its columns aligned as a table, which the
+// formatter would fold into lines.
 // clang-format off
 const std::array<ParamEntry, kNumParams> kParamDefaults{{
     // index         value   default min     max     name       label kind          readOnly
@@ -30,11 +32,13 @@ namespace {
 double wide(float f) { return static_cast<double>(f); }
 
 float linearPlain(const ParamEntry& row, float x) {
-    return static_cast<float>(wide(row.minValue) + wide(x) * (wide(row.maxValue) - wide(row.minValue)));
+    return static_cast<float>(wide(row.minValue) +
+                              wide(x) * (wide(row.maxValue) - wide(row.minValue)));
 }
 
 float linearNormalized(const ParamEntry& row, float v) {
-    return static_cast<float>((wide(v) - wide(row.minValue)) / (wide(row.maxValue) - wide(row.minValue)));
+    return static_cast<float>((wide(v) - wide(row.minValue)) /
+                              (wide(row.maxValue) - wide(row.minValue)));
 }
 
 // log10 of the position in the range, its argument rounded to float first.
@@ -61,8 +65,9 @@ float plainFromNormalized(const ParamEntry& row, float x) {
                                              wide(row.minValue) + 0.5));
     case kKindLog: {
         const auto power = static_cast<float>(std::pow(10.0, wide(x)));
-        return static_cast<float>(wide(row.minValue) + (wide(power) - 1.0) / 9.0 *
-                                                           (wide(row.maxValue) - wide(row.minValue)));
+        return static_cast<float>(wide(row.minValue) +
+                                  (wide(power) - 1.0) / 9.0 *
+                                      (wide(row.maxValue) - wide(row.minValue)));
     }
     case kKindOnOff:
         return x < 0.5F ? 0.0F : 1.0F;

@@ -72,7 +72,8 @@ std::vector<uint8_t> paletteBmp(int width, int height, const Painter& paint) {
     }
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            out.push_back(indices[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
+            out.push_back(indices[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                  static_cast<size_t>(x)]);
         }
         for (auto pad = static_cast<uint32_t>(width); pad < rowBytes; ++pad) {
             out.push_back(0);
@@ -164,7 +165,8 @@ Rgb buttonFaces(int x, int y) {
 
 bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
 }
 

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Checks the sources listed in scripts/formatted_files.txt against
-# .clang-format and names every file that differs; --fix rewrites them instead.
-# Files that predate the format file join the list once they conform.
+# Checks every tracked C++ source against .clang-format and names every file
+# that differs; --fix rewrites them instead. A passage kept out of the format
+# is marked in the code with "// clang-format off" and the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(grep -v -e '^#' -e '^$' scripts/formatted_files.txt)
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [ ${#files[@]} -eq 0 ]; then
+  echo "format: no tracked C++ files (is this a git checkout?)"
+  exit 1
+fi
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
 unformatted=()
 for f in "${files[@]}"; do
-  if [ ! -f "$f" ]; then
-    echo "listed in scripts/formatted_files.txt but missing: $f"
-    exit 1
-  fi
   clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
 done
 if [ ${#unformatted[@]} -gt 0 ]; then
@@ -23,4 +23,4 @@ if [ ${#unformatted[@]} -gt 0 ]; then
   printf '  %s\n' "${unformatted[@]}"
   exit 1
 fi
-echo "format: ${#files[@]} files as .clang-format says"
+echo "format: ${#files[@]} tracked C++ files as .clang-format says"

@@ -37,11 +37,11 @@ int main(int argc, char** argv) {
     TrackBuilder chords;
     const uint32_t half = kTicksPerQuarter * 2;
     const uint32_t breath = kTicksPerQuarter / 8;
-    chord(chords, 0, half - breath, {48, 55, 64});            // C
-    chord(chords, breath, half - breath, {45, 52, 60});       // A minor
-    chord(chords, breath, half - breath, {41, 53, 57, 60});   // F
-    chord(chords, breath, half - breath, {43, 53, 59, 62});   // G7
-    chord(chords, breath, half * 2, {48, 55, 60, 64});        // C, held
+    chord(chords, 0, half - breath, {48, 55, 64});           // C
+    chord(chords, breath, half - breath, {45, 52, 60});      // A minor
+    chord(chords, breath, half - breath, {41, 53, 57, 60});  // F
+    chord(chords, breath, half - breath, {43, 53, 59, 62});  // G7
+    chord(chords, breath, half * 2, {48, 55, 60, 64});       // C, held
     chords.end();
 
     if (!writeBytes(argv[1], smfBytes(1, kTicksPerQuarter, {conductor, chords}))) {

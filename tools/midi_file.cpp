@@ -144,8 +144,8 @@ public:
             const int framesPerSecond = -static_cast<int8_t>(division >> 8);
             const int ticksPerFrame = division & 0xFF;
             const double fps = framesPerSecond == 29 ? 30000.0 / 1001.0 : framesPerSecond;
-            if (ticksPerFrame == 0 || (framesPerSecond != 24 && framesPerSecond != 25 &&
-                                       framesPerSecond != 29 && framesPerSecond != 30)) {
+            if (ticksPerFrame == 0 ||
+                (framesPerSecond != 24 && framesPerSecond != 25 && framesPerSecond != 29 && framesPerSecond != 30)) {
                 throw MidiFileError("header: bad SMPTE division");
             }
             fixedSecondsPerTick = 1.0 / (fps * ticksPerFrame);

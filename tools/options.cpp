@@ -28,8 +28,8 @@ int parseWhole(const std::string& option, const std::string& text, int low, int 
 double parseRange(const std::string& option, const std::string& text, double low, double high) {
     const double value = parseNumber(option, text);
     if (value < low || value > high) {
-        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) +
-                         ", not '" + text + "'");
+        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+                         text + "'");
     }
     return value;
 }
@@ -103,8 +103,9 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
         throw UsageError("-o needs a file name");
     }
     if (secondsGiven && options.midiPath) {
-        throw UsageError("--seconds and --midi do not go together: a MIDI render lasts until its last note "
-                         "ends plus --tail");
+        throw UsageError(
+            "--seconds and --midi do not go together: a MIDI render lasts until its last note "
+            "ends plus --tail");
     }
     return options;
 }

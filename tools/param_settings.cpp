@@ -125,8 +125,8 @@ ParameterChange lumivoxSetting(const ParamEntry& row, const std::string& value) 
     const std::optional<double> plain = numberWithUnit(value, row.label);
     if (!plain) {
         throw SettingError(std::string(row.name) + " needs a number" +
-                           (row.label[0] != 0 ? " in " + std::string(row.label) : std::string()) + ", not '" +
-                           value + "'");
+                           (row.label[0] != 0 ? " in " + std::string(row.label) : std::string()) + ", not '" + value +
+                           "'");
     }
     return {index, checkedNormalized(row, *plain, value, row.label)};
 }
@@ -174,8 +174,7 @@ std::optional<Setting> settingFromOption(const std::string& option, const std::s
 ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int32_t numParams) {
     if (const std::optional<int32_t> index = wholeIndex(setting.name)) {
         if (*index >= numParams) {
-            throw SettingError("parameter index " + setting.name + " is outside 0 to " +
-                               std::to_string(numParams - 1));
+            throw SettingError("parameter index " + setting.name + " is outside 0 to " + std::to_string(numParams - 1));
         }
         const std::optional<double> normalized = numberIn(setting.value);
         if (!normalized || *normalized < 0.0 || *normalized > 1.0) {

@@ -41,8 +41,8 @@ void SpectrumAnalyzer::analyzeFrame(size_t usedLength) {
     std::vector<std::complex<double>> data(frameSize);
     double windowSum = 0.0;
     for (size_t i = 0; i < usedLength; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(usedLength));
+        const double w =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(usedLength));
         data[i] = w * pending[i];
         windowSum += w;
     }

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-WavWriter::WavWriter(const PendingOutput& output, int sampleRate, SampleFormat format)
-    : path(output.finalPath()) {
+WavWriter::WavWriter(const PendingOutput& output, int sampleRate, SampleFormat format) : path(output.finalPath()) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;

@@ -33,32 +33,40 @@ static_assert(sizeof(double) * 4 * vector_detail::kChunkFrames == 1024);
 // Advances `frames` (> 0) samples: cosine[g], sine[g] and epsilon[g] hold
 // group g's states and coefficients, and the cosine after sample n goes to
 // rows + (g * kChunkFrames + n) * 4.
-inline void advanceSevenGroups(__m256d* cosine, __m256d* sine, const __m256d* epsilon,
-                               double* rows, int64_t frames) {
+inline void advanceSevenGroups(__m256d* cosine, __m256d* sine, const __m256d* epsilon, double* rows,
+                               int64_t frames) {
     alignas(32) static const double kScale[4] = {kFusedSplitScale, kFusedSplitScale,
                                                  kFusedSplitScale, kFusedSplitScale};
     static const double kSplitterValue = kFusedSplitter;
     // One group: c = c - s * e and its split (t = c * splitter,
     // c = c * scale - t); the row store; then s = s + c * e and its split.
     // The products are of two floats and exact, so fusing them changes nothing.
-#define LUMIVOX_GROUP(g, c, s)                                  \
-    "vfnmadd231pd " #g "*32(%[epsilon]), %%" s ", %%" c "\n\t"   \
-    "vmulpd %%ymm14, %%" c ", %%ymm15\n\t"                      \
-    "vfmsub132pd %[scale], %%ymm15, %%" c "\n\t"                \
-    "vmovapd %%" c ", " #g "*1024(%[rows])\n\t"                 \
-    "vfmadd231pd " #g "*32(%[epsilon]), %%" c ", %%" s "\n\t"    \
-    "vmulpd %%ymm14, %%" s ", %%ymm15\n\t"                      \
+#define LUMIVOX_GROUP(g, c, s)                          \
+    "vfnmadd231pd " #g "*32(%[epsilon]), %%" s ", %%" c \
+    "\n\t"                                              \
+    "vmulpd %%ymm14, %%" c                              \
+    ", %%ymm15\n\t"                                     \
+    "vfmsub132pd %[scale], %%ymm15, %%" c               \
+    "\n\t"                                              \
+    "vmovapd %%" c ", " #g                              \
+    "*1024(%[rows])\n\t"                                \
+    "vfmadd231pd " #g "*32(%[epsilon]), %%" c ", %%" s  \
+    "\n\t"                                              \
+    "vmulpd %%ymm14, %%" s                              \
+    ", %%ymm15\n\t"                                     \
     "vfmsub132pd %[scale], %%ymm15, %%" s "\n\t"
-#define LUMIVOX_LOAD(g, c, s)                   \
-    "vmovapd " #g "*32(%[cosine]), %%" c "\n\t" \
+#define LUMIVOX_LOAD(g, c, s)            \
+    "vmovapd " #g "*32(%[cosine]), %%" c \
+    "\n\t"                               \
     "vmovapd " #g "*32(%[sine]), %%" s "\n\t"
-#define LUMIVOX_STORE(g, c, s)                  \
-    "vmovapd %%" c ", " #g "*32(%[cosine])\n\t" \
+#define LUMIVOX_STORE(g, c, s) \
+    "vmovapd %%" c ", " #g     \
+    "*32(%[cosine])\n\t"       \
     "vmovapd %%" s ", " #g "*32(%[sine])\n\t"
-#define LUMIVOX_SEVEN(step)                                                  \
-    step(0, "ymm0", "ymm7") step(1, "ymm1", "ymm8") step(2, "ymm2", "ymm9")  \
-    step(3, "ymm3", "ymm10") step(4, "ymm4", "ymm11") step(5, "ymm5", "ymm12") \
-    step(6, "ymm6", "ymm13")
+#define LUMIVOX_SEVEN(step)                                                        \
+    step(0, "ymm0", "ymm7") step(1, "ymm1", "ymm8") step(2, "ymm2", "ymm9")        \
+        step(3, "ymm3", "ymm10") step(4, "ymm4", "ymm11") step(5, "ymm5", "ymm12") \
+            step(6, "ymm6", "ymm13")
     __asm__ volatile(
         "vbroadcastsd %[splitter], %%ymm14\n\t"
         LUMIVOX_SEVEN(LUMIVOX_LOAD)

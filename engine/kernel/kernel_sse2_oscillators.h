@@ -32,36 +32,48 @@ static_assert(sizeof(double) * 2 * vector_detail::kChunkFrames == 512);
 #if defined(__x86_64__)
 // One group: c = c - s * e, rounded to float and back; the row store; then
 // s = s + c * e, rounded the same way. t is a scratch register.
-#define LUMIVOX_GROUP(g, c, s, t)                 \
-    "movapd " #g "*16(%[epsilon]), %%" t "\n\t"   \
-    "mulpd %%" s ", %%" t "\n\t"                  \
-    "subpd %%" t ", %%" c "\n\t"                  \
-    "cvtpd2ps %%" c ", %%" c "\n\t"               \
-    "cvtps2pd %%" c ", %%" c "\n\t"               \
-    "movapd %%" c ", " #g "*512(%[rows])\n\t"     \
-    "movapd " #g "*16(%[epsilon]), %%" t "\n\t"   \
-    "mulpd %%" c ", %%" t "\n\t"                  \
-    "addpd %%" t ", %%" s "\n\t"                  \
-    "cvtpd2ps %%" s ", %%" s "\n\t"               \
+#define LUMIVOX_GROUP(g, c, s, t)        \
+    "movapd " #g "*16(%[epsilon]), %%" t \
+    "\n\t"                               \
+    "mulpd %%" s ", %%" t                \
+    "\n\t"                               \
+    "subpd %%" t ", %%" c                \
+    "\n\t"                               \
+    "cvtpd2ps %%" c ", %%" c             \
+    "\n\t"                               \
+    "cvtps2pd %%" c ", %%" c             \
+    "\n\t"                               \
+    "movapd %%" c ", " #g                \
+    "*512(%[rows])\n\t"                  \
+    "movapd " #g "*16(%[epsilon]), %%" t \
+    "\n\t"                               \
+    "mulpd %%" c ", %%" t                \
+    "\n\t"                               \
+    "addpd %%" t ", %%" s                \
+    "\n\t"                               \
+    "cvtpd2ps %%" s ", %%" s             \
+    "\n\t"                               \
     "cvtps2pd %%" s ", %%" s "\n\t"
-#define LUMIVOX_LOAD(g, c, s, t)                \
-    "movapd " #g "*16(%[cosine]), %%" c "\n\t"  \
+#define LUMIVOX_LOAD(g, c, s, t)        \
+    "movapd " #g "*16(%[cosine]), %%" c \
+    "\n\t"                              \
     "movapd " #g "*16(%[sine]), %%" s "\n\t"
-#define LUMIVOX_STORE(g, c, s, t)               \
-    "movapd %%" c ", " #g "*16(%[cosine])\n\t"  \
+#define LUMIVOX_STORE(g, c, s, t) \
+    "movapd %%" c ", " #g         \
+    "*16(%[cosine])\n\t"          \
     "movapd %%" s ", " #g "*16(%[sine])\n\t"
 // The registers: cosines from xmm0, sines after them, two scratch registers
 // taken in turn.
-#define LUMIVOX_SIX(step)                                                       \
-    step(0, "xmm0", "xmm6", "xmm14") step(1, "xmm1", "xmm7", "xmm15")            \
-    step(2, "xmm2", "xmm8", "xmm14") step(3, "xmm3", "xmm9", "xmm15")            \
-    step(4, "xmm4", "xmm10", "xmm14") step(5, "xmm5", "xmm11", "xmm15")
+#define LUMIVOX_SIX(step)                                                 \
+    step(0, "xmm0", "xmm6", "xmm14") step(1, "xmm1", "xmm7", "xmm15")     \
+        step(2, "xmm2", "xmm8", "xmm14") step(3, "xmm3", "xmm9", "xmm15") \
+            step(4, "xmm4", "xmm10", "xmm14") step(5, "xmm5", "xmm11", "xmm15")
 #define LUMIVOX_SEVEN(step)                                                     \
-    step(0, "xmm0", "xmm7", "xmm14") step(1, "xmm1", "xmm8", "xmm15")            \
-    step(2, "xmm2", "xmm9", "xmm14") step(3, "xmm3", "xmm10", "xmm15")           \
-    step(4, "xmm4", "xmm11", "xmm14") step(5, "xmm5", "xmm12", "xmm15")          \
-    step(6, "xmm6", "xmm13", "xmm14")
-#define LUMIVOX_LOOP(groups)          \
+    step(0, "xmm0", "xmm7", "xmm14") step(1, "xmm1", "xmm8", "xmm15")           \
+        step(2, "xmm2", "xmm9", "xmm14") step(3, "xmm3", "xmm10", "xmm15")      \
+            step(4, "xmm4", "xmm11", "xmm14") step(5, "xmm5", "xmm12", "xmm15") \
+                step(6, "xmm6", "xmm13", "xmm14")
+#define LUMIVOX_LOOP(groups) \
     groups(LUMIVOX_LOAD)              \
     ".p2align 5\n\t"                  \
     "1:\n\t"                          \
@@ -70,7 +82,7 @@ static_assert(sizeof(double) * 2 * vector_detail::kChunkFrames == 512);
     "dec %[frames]\n\t"               \
     "jnz 1b\n\t"                      \
     groups(LUMIVOX_STORE)
-#define LUMIVOX_OPERANDS                                                                  \
+#define LUMIVOX_OPERANDS                                                              \
     : [rows] "+r"(rows), [frames] "+r"(frames)                                            \
     : [cosine] "r"(cosine), [sine] "r"(sine), [epsilon] "r"(epsilon)                      \
     : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",     \

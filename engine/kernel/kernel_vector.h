@@ -81,8 +81,7 @@ typename Lanes::V roundToFloat(typename Lanes::V x) {
 // c - s * e and s + c * e, where the product is exact (two floats): fused
 // where the lanes can, which gives the same result one step sooner.
 template <typename Lanes>
-typename Lanes::V minusExactProduct(typename Lanes::V c, typename Lanes::V s,
-                                    typename Lanes::V e) {
+typename Lanes::V minusExactProduct(typename Lanes::V c, typename Lanes::V s, typename Lanes::V e) {
     if constexpr (Lanes::kFusedMultiplyAdd) {
         return Lanes::negatedMultiplyAdd(s, e, c);
     } else {
@@ -90,8 +89,7 @@ typename Lanes::V minusExactProduct(typename Lanes::V c, typename Lanes::V s,
     }
 }
 template <typename Lanes>
-typename Lanes::V plusExactProduct(typename Lanes::V s, typename Lanes::V c,
-                                   typename Lanes::V e) {
+typename Lanes::V plusExactProduct(typename Lanes::V s, typename Lanes::V c, typename Lanes::V e) {
     if constexpr (Lanes::kFusedMultiplyAdd) {
         return Lanes::multiplyAdd(c, e, s);
     } else {
@@ -192,8 +190,8 @@ struct Oscillators {
                 Lanes::both(Lanes::atMost(weight, Lanes::broadcast(kLargestFastWeight)),
                             Lanes::either(silent, Lanes::either(turning, still)));
             exact = Lanes::allSet(lanesExact) && exact;
-            dependsOnStates = dependsOnStates ||
-                              Lanes::anySet(Lanes::andNot(silent, Lanes::equal(e[g], zero)));
+            dependsOnStates =
+                dependsOnStates || Lanes::anySet(Lanes::andNot(silent, Lanes::equal(e[g], zero)));
         }
         return exact;
     }
@@ -228,10 +226,10 @@ struct Oscillators {
 #pragma GCC unroll 16
             for (int g = 0; g < kGroups; ++g) {
                 constexpr Rounding kRounding = kOscillatorRounding<Lanes, kSplit>;
-                cl[g] = roundToFloat<Lanes, kRounding>(
-                    minusExactProduct<Lanes>(cl[g], sl[g], el[g]));
-                sl[g] = roundToFloat<Lanes, kRounding>(
-                    plusExactProduct<Lanes>(sl[g], cl[g], el[g]));
+                cl[g] =
+                    roundToFloat<Lanes, kRounding>(minusExactProduct<Lanes>(cl[g], sl[g], el[g]));
+                sl[g] =
+                    roundToFloat<Lanes, kRounding>(plusExactProduct<Lanes>(sl[g], cl[g], el[g]));
                 Lanes::store(tile + ((g * kChunkFrames) + n) * kWidth, cl[g]);
             }
         };
@@ -270,7 +268,9 @@ public:
     static_assert(kChunkFrames % kPieceFrames == 0);
 
     ChunkSum(const KernelBlock& block, double* accumulator)
-        : gain(Lanes::broadcast(block.gain)), block(block), accumulator(accumulator),
+        : gain(Lanes::broadcast(block.gain)),
+          block(block),
+          accumulator(accumulator),
           groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {
         if constexpr (kOwnCopies) {
             for (int i = 0; i < groups * Lanes::kWidth; ++i) {
@@ -456,10 +456,9 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     if constexpr (Lanes::kSplitRounding) {
         if (block.splitTerms == SplitTerms::kUnknown) {
             bool dependsOnStates = false;
-            termsAllowSplit =
-                oscillators.template termsAllowSplit<kMidi>(block, dependsOnStates) &&
-                (kSecondPass == 0 ||
-                 secondPass.template termsAllowSplit<kMidi>(block, dependsOnStates));
+            termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block, dependsOnStates) &&
+                              (kSecondPass == 0 ||
+                               secondPass.template termsAllowSplit<kMidi>(block, dependsOnStates));
             if (!dependsOnStates) {
                 block.splitTerms = termsAllowSplit ? SplitTerms::kAllowed : SplitTerms::kRefused;
             }
@@ -534,9 +533,8 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     }
     if (summing) {
         sum.finish();
-        reachedFullScale =
-            emitChunk<Lanes>(scratch.accumulator, out + summedStart, summedLength) ||
-            reachedFullScale;
+        reachedFullScale = emitChunk<Lanes>(scratch.accumulator, out + summedStart, summedLength) ||
+                           reachedFullScale;
     }
 
     oscillators.storeTo(block);

@@ -50,8 +50,8 @@
 
 namespace lumivox::kernel {
 
-inline constexpr double kSplitter = 536870913.0;  // 2^29 + 1
-inline constexpr double kFusedSplitter = 536870911.0;  // 2^29 - 1
+inline constexpr double kSplitter = 536870913.0;         // 2^29 + 1
+inline constexpr double kFusedSplitter = 536870911.0;    // 2^29 - 1
 inline constexpr double kFusedSplitScale = 536870912.0;  // 2^29
 inline constexpr double kSmallestNormalFloat = 0x1p-126;
 inline constexpr double kSmallestFastEpsilon = 0x1p-60;

@@ -22,6 +22,8 @@ struct Registration {
     bool perVoice;
 };
 
+// One preset a row, its levels aligned in columns, which the formatter would
+// fold into lines.
 // clang-format off
 constexpr std::array<Registration, 6> kRegistrations{{
     {"warm-organ",     "Warm Organ",     kChordDur,  0.25F,

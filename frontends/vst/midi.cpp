@@ -16,7 +16,8 @@ int32_t CVSTTemplate::processEvents(VstEvents* events) {
         }
         // Only the first three data bytes are read: hosts disagree on byteSize.
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        core.handleMidi(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+        core.handleMidi(static_cast<uint8_t>(midi->midiData[0]),
+                        static_cast<uint8_t>(midi->midiData[1]),
                         static_cast<uint8_t>(midi->midiData[2]));
     }
     return 1;

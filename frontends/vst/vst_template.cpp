@@ -66,7 +66,8 @@ int32_t CVSTTemplate::getVendorVersion() { return identity::kVendorVersion; }
 
 int32_t CVSTTemplate::canDo(const char* text) {
     // Several hosts send MIDI only to plug-ins that claim it here.
-    for (const char* capability : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstMidiEvents"}) {
+    for (const char* capability :
+         {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstMidiEvents"}) {
         if (std::strcmp(text, capability) == 0) {
             return 1;
         }
@@ -78,7 +79,9 @@ void CVSTTemplate::setParameter(int32_t index, float x) { core.setParameter(inde
 
 float CVSTTemplate::getParameter(int32_t index) { return core.getParameter(index); }
 
-void CVSTTemplate::getParameterName(int32_t index, char* text) { core.getParameterName(index, text); }
+void CVSTTemplate::getParameterName(int32_t index, char* text) {
+    core.getParameterName(index, text);
+}
 
 void CVSTTemplate::getParameterLabel(int32_t index, char* label) {
     core.getParameterLabel(index, label);

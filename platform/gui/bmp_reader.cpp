@@ -46,7 +46,8 @@ bool decodeBmp(std::span<const uint8_t> file, DecodedImage& image) {
         paletteSize = 256;
     }
     const size_t paletteAt = kFileHeaderSize + infoSize;
-    if (bitsPerPixel == 8 && (paletteSize > 256 || paletteAt + 4 * size_t{paletteSize} > file.size())) {
+    if (bitsPerPixel == 8 &&
+        (paletteSize > 256 || paletteAt + 4 * size_t{paletteSize} > file.size())) {
         return false;
     }
     const size_t rowBytes = ((static_cast<size_t>(width) * bitsPerPixel + 31) / 32) * 4;
@@ -74,8 +75,8 @@ bool decodeBmp(std::span<const uint8_t> file, DecodedImage& image) {
                 const size_t at = paletteAt + 4 * size_t{index};
                 pixel = opaque(file[at + 2], file[at + 1], file[at]);
             }
-            image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                pixel;
+            image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                         static_cast<size_t>(x)] = pixel;
         }
     }
     return true;

@@ -1,12 +1,11 @@
 // Ownership, mouse routing and redraw of the frame's views; UI thread.
 #include "frame.h"
 
-#include "gui_editor.h"
 #include "draw/draw_context.h"
+#include "gui_editor.h"
 #include "option_menu.h"
 
-CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor)
-    : CView(size), editor(editor) {
+CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor) : CView(size), editor(editor) {
     window = PlatformWindow::create(parent, size, *this);
 }
 

@@ -42,7 +42,8 @@ void CHorizontalSlider::draw(CDrawContext& context) {
     if (handle != nullptr) {
         const int32_t left = handleLeft();
         const int32_t top = size.top + handleOffset.y;
-        context.drawBitmap(*handle, {left, top, left + handle->getWidth(), top + handle->getHeight()},
+        context.drawBitmap(*handle,
+                           {left, top, left + handle->getWidth(), top + handle->getHeight()},
                            {0, 0}, true);
     }
 }

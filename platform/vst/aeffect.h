@@ -20,8 +20,8 @@ using AEffectDispatcherProc = intptr_t(VST_CALL*)(AEffect* effect, int32_t opcod
                                                   intptr_t value, void* ptr, float opt);
 using AEffectProcessProc = void(VST_CALL*)(AEffect* effect, float** inputs, float** outputs,
                                            int32_t sampleFrames);
-using AEffectProcessDoubleProc = void(VST_CALL*)(AEffect* effect, double** inputs,
-                                                 double** outputs, int32_t sampleFrames);
+using AEffectProcessDoubleProc = void(VST_CALL*)(AEffect* effect, double** inputs, double** outputs,
+                                                 int32_t sampleFrames);
 using AEffectSetParameterProc = void(VST_CALL*)(AEffect* effect, int32_t index, float parameter);
 using AEffectGetParameterProc = float(VST_CALL*)(AEffect* effect, int32_t index);
 

@@ -83,9 +83,9 @@ void AudioEffect::setFlag(int32_t flag, bool state) {
 
 intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                float opt) const {
-    return audioMaster != nullptr ? audioMaster(const_cast<AEffect*>(&cEffect), opcode, index,
-                                                value, ptr, opt)
-                                  : 0;
+    return audioMaster != nullptr
+               ? audioMaster(const_cast<AEffect*>(&cEffect), opcode, index, value, ptr, opt)
+               : 0;
 }
 
 void AudioEffect::setSampleRate(float newRate) {

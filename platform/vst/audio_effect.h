@@ -21,7 +21,8 @@ public:
     AEffect* getAeffect() { return &cEffect; }
 
     // Host requests; the defaults answer as an effect with no such feature.
-    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt);
     virtual void open() {}
     virtual void close() {}
     virtual void suspend() {}

@@ -34,8 +34,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effCanBeAutomated:
         return index >= 0 && index < cEffect.numParams && canParameterBeAutomated(index) ? 1 : 0;
     case effGetProgramNameIndexed:
-        return text != nullptr &&
-                       getProgramNameIndexed(static_cast<int32_t>(value), index, text)
+        return text != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text)
                    ? 1
                    : 0;
     case effGetPlugCategory:

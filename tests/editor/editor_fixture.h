@@ -112,13 +112,15 @@ protected:
         return 0;
     }
 
-    static AEffEditor* makeEditor(CVSTTemplate* effect) { return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    static AEffEditor* makeEditor(CVSTTemplate* effect) {
+        return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
     }
 
     void SetUp() override {
         current = this;
         effect = std::make_unique<CVSTTemplate>(&EditorTest::host, &EditorTest::makeEditor);
-        editor = &static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
+        editor =
+            &static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
         reports.clear();
     }
     void TearDown() override {

@@ -49,8 +49,8 @@ TEST_F(EditorRenderTest, TheWindowAtItsDefaultsShowsTenRowsAndBothMenus) {
     const std::vector<DrawnText> texts = picture.paint(frame);
     picture.save(LUMIVOX_TEST_OUTPUT_DIR "/editor_defaults.png");
 
-    const std::vector<std::string> names{"Bypass", "Note",   "1Harm",   "2Harm", "3Harm",
-                                         "4Harm",  "5Harm",  "Volume", "Peaking", "MIDI"};
+    const std::vector<std::string> names{"Bypass", "Note",  "1Harm",  "2Harm",   "3Harm",
+                                         "4Harm",  "5Harm", "Volume", "Peaking", "MIDI"};
     for (int row = 0; row < 10; ++row) {
         SCOPED_TRACE(names[static_cast<size_t>(row)]);
         const DrawnText* name = findText(texts, names[static_cast<size_t>(row)]);
@@ -99,7 +99,8 @@ TEST_F(EditorRenderTest, TheWindowAtItsDefaultsShowsTenRowsAndBothMenus) {
 
 TEST_F(EditorRenderTest, SliderHandlesSitAtTheEndsAndTheMiddleOfTheirTravel) {
     CFrame& frame = openOffscreen();
-    for (const auto& [value, left] : std::vector<std::pair<float, int>>{{0.0F, 60}, {0.5F, 134}, {1.0F, 207}}) {
+    for (const auto& [value, left] :
+         std::vector<std::pair<float, int>>{{0.0F, 60}, {0.5F, 134}, {1.0F, 207}}) {
         SCOPED_TRACE(value);
         effect->setParameter(kParamHarm1, value);
         picture.paint(frame);
@@ -144,7 +145,8 @@ TEST_F(EditorRenderTest, AnOpenMenuListsItsEntriesInsideTheWindow) {
     ASSERT_TRUE(frame.isPopupOpen());
     const std::vector<DrawnText> texts = picture.paint(frame);
     picture.save(LUMIVOX_TEST_OUTPUT_DIR "/editor_voice_list.png");
-    const std::vector<std::string> entries{"All the same", "First", "Second", "Third", "Fourth", "Fifth"};
+    const std::vector<std::string> entries{"All the same", "First",  "Second",
+                                           "Third",        "Fourth", "Fifth"};
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(entries[i]);
         // The last drawing of each text is the list's, on top of everything.

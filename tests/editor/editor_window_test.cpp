@@ -52,8 +52,7 @@ public:
         pixels.resize(static_cast<size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                pixels[index(x, y)] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU;
+                pixels[index(x, y)] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU;
             }
         }
         XDestroyImage(image);
@@ -63,7 +62,8 @@ public:
 
     [[nodiscard]] Rgb at(int x, int y) const {
         const uint32_t p = pixels[index(x, y)];
-        return {static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+        return {static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
     }
 
     // Grey text pixels in a rectangle.
@@ -216,7 +216,8 @@ TEST_F(EditorWindowTest, TheUserPlaysEveryKindOfControlAndTheWindowFollowsEveryC
     // Click Bypass; drag the Note handle past the track's right end.
     ASSERT_TRUE(xdotool("mousemove 75 47 click 1"));
     idle();
-    ASSERT_TRUE(xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
+    ASSERT_TRUE(
+        xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
     idle();
     // Open each menu and pick an entry in its list: the chord list opens at
     // the menu's top (y = 210), the voice list ends at the window's bottom.
@@ -246,11 +247,12 @@ TEST_F(EditorWindowTest, TheUserPlaysEveryKindOfControlAndTheWindowFollowsEveryC
 
     const Screenshot after = shot();
     after.save(LUMIVOX_TEST_OUTPUT_DIR "/window_after_user.png");
-    EXPECT_EQ(brightness(after.at(61, 41)), 0);   // Bypass sunken
+    EXPECT_EQ(brightness(after.at(61, 41)), 0);  // Bypass sunken
     EXPECT_GT(brightness(after.at(88, 53)), 200);
     EXPECT_EQ(after.handleLeft(kNote), 207);
     EXPECT_GT(after.greyInk(42, 212, 83, 233), chordInkBefore);  // "DUR7" is wider than "DUR"
-    EXPECT_LT(after.greyInk(202, 212, 298, 233), voiceInkBefore);  // "Third" narrower than "All the same"
+    EXPECT_LT(after.greyInk(202, 212, 298, 233),
+              voiceInkBefore);  // "Third" narrower than "All the same"
     EXPECT_EQ(after.greyInk(40, 130, 300, 200), before.greyInk(40, 130, 300, 200));  // lists closed
 
     // The host turns Bypass off again and raises every harmonic and Volume.

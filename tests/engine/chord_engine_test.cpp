@@ -117,8 +117,9 @@ TEST_P(HarmonicSelection, ReachesTheSelectedVoices) {
     CChordEngine engine;
     engine.setHarmonic(2, 50.0F, GetParam().selection);
     for (int v = 0; v < kNumVoices; ++v) {
-        const bool changed = std::find(GetParam().voicesChanged.begin(), GetParam().voicesChanged.end(),
-                                       v) != GetParam().voicesChanged.end();
+        const bool changed =
+            std::find(GetParam().voicesChanged.begin(), GetParam().voicesChanged.end(), v) !=
+            GetParam().voicesChanged.end();
         EXPECT_EQ(engine.harmonicLevel(v, 2), changed ? 50.0F : 0.0F) << "voice " << v;
         for (int h : {0, 1, 3, 4}) {
             EXPECT_EQ(engine.harmonicLevel(v, h), 0.0F);
@@ -127,8 +128,9 @@ TEST_P(HarmonicSelection, ReachesTheSelectedVoices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, HarmonicSelection,
-                         testing::Values(HarmonicCase{0.0F, {0, 1, 2, 3, 4}}, HarmonicCase{2.0F, {1}},
-                                         HarmonicCase{0.5F, {0}}, HarmonicCase{5.0F, {4}},
+                         testing::Values(HarmonicCase{0.0F, {0, 1, 2, 3, 4}},
+                                         HarmonicCase{2.0F, {1}}, HarmonicCase{0.5F, {0}},
+                                         HarmonicCase{5.0F, {4}},
                                          // names no voice: nothing changes
                                          HarmonicCase{6.0F, {}}, HarmonicCase{-0.5F, {}},
                                          HarmonicCase{1e30F, {}}));

@@ -79,9 +79,9 @@ private:
                     const float* y = &reference->oscillators(v).sinState[h][c];
                     if (std::bit_cast<uint32_t>(*a) != std::bit_cast<uint32_t>(*b) ||
                         std::bit_cast<uint32_t>(*x) != std::bit_cast<uint32_t>(*y)) {
-                        ADD_FAILURE() << "state of voice " << v << " harmonic " << h + 1
-                                      << " channel " << c << " differs after " << framesDone
-                                      << " frames";
+                        ADD_FAILURE()
+                            << "state of voice " << v << " harmonic " << h + 1 << " channel " << c
+                            << " differs after " << framesDone << " frames";
                         mismatched = true;
                         return;
                     }
@@ -100,8 +100,8 @@ private:
 
 // Lengths around every chunk and vector boundary, and random ones.
 int32_t blockLength(std::mt19937& random) {
-    static constexpr int32_t kLengths[] = {1, 2, 3, 4, 5, 7, 31, 32, 33, 63, 64, 65,
-                                           127, 255, 256, 257, 1000, 4095, 4096, 4097};
+    static constexpr int32_t kLengths[] = {1,  2,  3,   4,   5,   7,   31,   32,   33,   63,
+                                           64, 65, 127, 255, 256, 257, 1000, 4095, 4096, 4097};
     std::uniform_int_distribution<int> pick(0, 2 * static_cast<int>(std::size(kLengths)));
     const int choice = pick(random);
     if (choice < static_cast<int>(std::size(kLengths))) {
@@ -179,9 +179,12 @@ void playMidi(TwinEngines& twins, std::mt19937& random) {
             const int slot = std::uniform_int_distribution<int>(0, kNumVoices - 1)(random);
             const bool held = std::uniform_int_distribution<int>(0, 3)(random) != 0;
             const int note = std::uniform_int_distribution<int>(0, 127)(random);
-            const float hz = held ? static_cast<float>(440.0 * std::pow(2.0, (note - 69) / 12.0)) : 0.0F;
-            const float velocity = held ? static_cast<float>(std::uniform_int_distribution<int>(1, 127)(random)) / 127.0F
-                                        : 0.0F;
+            const float hz =
+                held ? static_cast<float>(440.0 * std::pow(2.0, (note - 69) / 12.0)) : 0.0F;
+            const float velocity =
+                held ? static_cast<float>(std::uniform_int_distribution<int>(1, 127)(random)) /
+                           127.0F
+                     : 0.0F;
             twins.set([=](CChordEngine& e) {
                 e.setVoiceFrequency(slot, hz);
                 e.setVelocity(slot, velocity);
@@ -209,8 +212,8 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
     static constexpr double kRates[] = {8000.0, 22050.0, 44100.0, 96000.0, 192000.0};
     static constexpr float kSwitches[] = {0.0F, 1.0F, 0.999F, 2.0F,
                                           std::numeric_limits<float>::quiet_NaN()};
-    static constexpr int32_t kTypes[] = {kChordDur, kChordTon, kChordDur7, kChordDur12,
-                                         kChordMidiVoices, 7, -1};
+    static constexpr int32_t kTypes[] = {kChordDur,        kChordTon, kChordDur7, kChordDur12,
+                                         kChordMidiVoices, 7,         -1};
     // Gains 1, 0, -0.75, 3.5 and the least above 0 (1.7e-7, with weights
     // near 1e-30 in all).
     static constexpr Loudness kLoudness[] = {
@@ -223,14 +226,30 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
             const double nyquistOfK = rate / (2.0 * k);
             float hz = 0.0F;
             switch (std::uniform_int_distribution<int>(0, 7)(random)) {
-            case 0: hz = static_cast<float>(nyquistOfK); break;
-            case 1: hz = std::nextafter(static_cast<float>(nyquistOfK), 0.0F); break;
-            case 2: hz = std::nextafter(static_cast<float>(nyquistOfK), 1e9F); break;
-            case 3: hz = 0.0F; break;
-            case 4: hz = -uniform(random, 0.0F, static_cast<float>(rate)); break;
-            case 5: hz = uniform(random, 0.0F, static_cast<float>(rate)); break;
-            case 6: hz = std::numeric_limits<float>::infinity(); break;
-            default: hz = std::numeric_limits<float>::quiet_NaN(); break;
+            case 0:
+                hz = static_cast<float>(nyquistOfK);
+                break;
+            case 1:
+                hz = std::nextafter(static_cast<float>(nyquistOfK), 0.0F);
+                break;
+            case 2:
+                hz = std::nextafter(static_cast<float>(nyquistOfK), 1e9F);
+                break;
+            case 3:
+                hz = 0.0F;
+                break;
+            case 4:
+                hz = -uniform(random, 0.0F, static_cast<float>(rate));
+                break;
+            case 5:
+                hz = uniform(random, 0.0F, static_cast<float>(rate));
+                break;
+            case 6:
+                hz = std::numeric_limits<float>::infinity();
+                break;
+            default:
+                hz = std::numeric_limits<float>::quiet_NaN();
+                break;
             }
             twins.set([=](CChordEngine& e) { e.setVoiceFrequency(v, hz); });
         }
@@ -343,16 +362,11 @@ struct NamedScenario {
 };
 
 constexpr NamedScenario kScenarios[] = {
-    {"Chords", playChords},
-    {"Midi", playMidi},
-    {"Edges", playEdges},
-    {"Peaks", playPeaks},
-    {"Faint", playFaint},
-    {"Cancelling", playCancelling},
+    {"Chords", playChords}, {"Midi", playMidi},   {"Edges", playEdges},
+    {"Peaks", playPeaks},   {"Faint", playFaint}, {"Cancelling", playCancelling},
 };
 
-class KernelExactness
-    : public testing::TestWithParam<std::tuple<KernelPath, bool, NamedScenario>> {
+class KernelExactness : public testing::TestWithParam<std::tuple<KernelPath, bool, NamedScenario>> {
 protected:
     void TearDown() override {
         lumivox::kernel::clearForcedPath();
@@ -383,11 +397,11 @@ std::string caseName(const testing::TestParamInfo<KernelExactness::ParamType>& i
            std::get<2>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPath, KernelExactness,
-    testing::Combine(testing::Values(KernelPath::kScalar, KernelPath::kSse2, KernelPath::kAvx2),
-                     testing::Bool(), testing::ValuesIn(kScenarios)),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, KernelExactness,
+                         testing::Combine(testing::Values(KernelPath::kScalar, KernelPath::kSse2,
+                                                          KernelPath::kAvx2),
+                                          testing::Bool(), testing::ValuesIn(kScenarios)),
+                         caseName);
 
 TEST(KernelSelection, BestPathIsSupportedAndForcingAnUnsupportedPathChangesNothing) {
     const KernelPath best = lumivox::kernel::bestPath();

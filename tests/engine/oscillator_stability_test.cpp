@@ -45,7 +45,8 @@ TEST(OscillatorStability, RandomRetunesEveryBlockKeepTheAmplitude) {
         engine.render(64, block.data(), kRate, 0, 0.0F);
     }
     for (int h = 0; h < kNumHarmonics; ++h) {
-        EXPECT_NEAR(std::sqrt(invariant(engine.oscillators(0), h, 0)), 0.9, 0.009) << "harmonic " << h + 1;
+        EXPECT_NEAR(std::sqrt(invariant(engine.oscillators(0), h, 0)), 0.9, 0.009)
+            << "harmonic " << h + 1;
     }
     for (float s : block) {
         ASSERT_LT(std::fabs(s), 10.0F);

@@ -51,9 +51,8 @@ bool referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
     int count = 0;
     for (int32_t v = 0; v <= lastVoice; ++v) {
         OscillatorStates& oscillators = engine.oscillators(v);
-        const auto omega = static_cast<float>(2.0 * std::numbers::pi *
-                                              static_cast<double>(engine.voiceFrequency(v)) /
-                                              sampleRate);
+        const auto omega = static_cast<float>(
+            2.0 * std::numbers::pi * static_cast<double>(engine.voiceFrequency(v)) / sampleRate);
         for (int k = 1; k <= kNumHarmonics; ++k) {
             Partial& p = partials[count++];
             const double step = k * static_cast<double>(omega);
@@ -88,8 +87,10 @@ bool referenceRender(CChordEngine& engine, int32_t frames, float* out, double sa
             if (!p.sounds) {
                 continue;
             }
-            c[i] = static_cast<float>(static_cast<double>(c[i]) - static_cast<double>(s[i]) * p.epsilon);
-            s[i] = static_cast<float>(static_cast<double>(s[i]) + static_cast<double>(c[i]) * p.epsilon);
+            c[i] = static_cast<float>(static_cast<double>(c[i]) -
+                                      static_cast<double>(s[i]) * p.epsilon);
+            s[i] = static_cast<float>(static_cast<double>(s[i]) +
+                                      static_cast<double>(c[i]) * p.epsilon);
             double term = p.level * static_cast<double>(c[i]);
             if (midiMode) {
                 term *= p.velocity;

@@ -89,10 +89,11 @@ TEST_P(TruePitch, HarmonicSoundsAtExactlyItsMultipleAtAnyRate) {
     EXPECT_NEAR(zeroCrossingFrequency(out, p.rate), expected, expected * 2e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, TruePitch,
-                         testing::Values(PitchCase{440.0F, 1, 44100.0}, PitchCase{440.0F, 5, 44100.0},
-                                         PitchCase{1048.0F, 5, 44100.0}, PitchCase{440.0F, 1, 96000.0},
-                                         PitchCase{440.0F, 3, 22050.0}, PitchCase{261.6F, 2, 48000.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Pitches, TruePitch,
+    testing::Values(PitchCase{440.0F, 1, 44100.0}, PitchCase{440.0F, 5, 44100.0},
+                    PitchCase{1048.0F, 5, 44100.0}, PitchCase{440.0F, 1, 96000.0},
+                    PitchCase{440.0F, 3, 22050.0}, PitchCase{261.6F, 2, 48000.0}));
 
 TEST(Render, PartialAtOrAboveHalfTheRateIsSilentAndKeepsItsState) {
     // 5 x 4500 Hz lies above 22050 Hz; harmonic 1 still sounds.

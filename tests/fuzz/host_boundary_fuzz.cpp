@@ -136,7 +136,8 @@ void sendEvents(AEffect* record, Script& script) {
 }
 
 void process(AEffect* record, Script& script) {
-    static std::vector<float> left(kMaxFrames), right(kMaxFrames), inLeft(kMaxFrames), inRight(kMaxFrames);
+    static std::vector<float> left(kMaxFrames), right(kMaxFrames), inLeft(kMaxFrames),
+        inRight(kMaxFrames);
     const int32_t frames = static_cast<int32_t>(script.take<uint16_t>() % (kMaxFrames + 6)) - 5;
     const auto mode = script.take<uint8_t>();
     for (int n = 0; n < kMaxFrames; ++n) {
@@ -262,7 +263,8 @@ void sendDamagedChunk(AEffect* record, Script& script) {
 void checkState(AEffect* record) {
     // Whatever the effect took, its whole state reads back as finite values.
     const std::vector<uint8_t> chunk = currentChunk(record);
-    const std::optional<InstrumentState> state = state_format::decode(chunk, CInstrument::defaultState());
+    const std::optional<InstrumentState> state =
+        state_format::decode(chunk, CInstrument::defaultState());
     if (!state) {
         fail("the effect's own chunk does not read back", static_cast<int64_t>(chunk.size()));
     }
@@ -283,7 +285,8 @@ void checkState(AEffect* record) {
             checkedText(record, opcode, index, 0, 0.0F);
         }
     }
-    for (int32_t opcode : {effGetProgramName, effGetEffectName, effGetVendorString, effGetProductString}) {
+    for (int32_t opcode :
+         {effGetProgramName, effGetEffectName, effGetVendorString, effGetProductString}) {
         checkedText(record, opcode, 0, 0, 0.0F);
     }
 }

@@ -34,8 +34,11 @@ TEST_F(EmbeddedBitmaps, HaveTheirSizesAndPixelFormats) {
         int32_t height;
         uint16_t bits;
     };
-    for (const Expected& e : std::vector<Expected>{
-             {129, 160, 16, 8}, {130, 12, 14, 8}, {131, 160, 16, 8}, {132, 12, 14, 8}, {133, 30, 30, 24}}) {
+    for (const Expected& e : std::vector<Expected>{{129, 160, 16, 8},
+                                                   {130, 12, 14, 8},
+                                                   {131, 160, 16, 8},
+                                                   {132, 12, 14, 8},
+                                                   {133, 30, 30, 24}}) {
         SCOPED_TRACE(e.id);
         const std::span<const uint8_t> file = findResource(e.id);
         ASSERT_FALSE(file.empty());
@@ -67,7 +70,7 @@ TEST_F(EmbeddedBitmaps, ShowTheColoursOfTheirLooks) {
     handle->forget();
 
     auto* faces = new CBitmap(133);
-    EXPECT_EQ(rgbAt(*faces, 0, 0), 0xE6E6E6U);   // raised: light upper-left
+    EXPECT_EQ(rgbAt(*faces, 0, 0), 0xE6E6E6U);    // raised: light upper-left
     EXPECT_EQ(rgbAt(*faces, 29, 14), 0x000000U);  // raised: dark lower-right
     EXPECT_EQ(rgbAt(*faces, 0, 15), 0x000000U);   // sunken: swapped
     EXPECT_EQ(rgbAt(*faces, 29, 29), 0xE6E6E6U);
@@ -81,17 +84,17 @@ TEST(BmpReader, RefusesWhatItCannotRead) {
     ASSERT_TRUE(decodeBmp(good, image));
 
     std::vector<std::vector<uint8_t>> bad;
-    bad.emplace_back();                                            // empty
-    bad.emplace_back(good.begin(), good.begin() + 60);              // header only
-    bad.emplace_back(good.begin(), good.end() - 1);                 // one byte short
+    bad.emplace_back();                                 // empty
+    bad.emplace_back(good.begin(), good.begin() + 60);  // header only
+    bad.emplace_back(good.begin(), good.end() - 1);     // one byte short
     bad.emplace_back(good.begin(), good.end());
-    bad.back()[0] = 'X';                                            // no signature
+    bad.back()[0] = 'X';  // no signature
     bad.emplace_back(good.begin(), good.end());
-    bad.back()[28] = 4;                                             // 4-bit pixels
+    bad.back()[28] = 4;  // 4-bit pixels
     bad.emplace_back(good.begin(), good.end());
-    bad.back()[30] = 1;                                             // compressed
+    bad.back()[30] = 1;  // compressed
     bad.emplace_back(good.begin(), good.end());
-    bad.back()[good.size() - 1] = 0xFF;                             // index past the palette
+    bad.back()[good.size() - 1] = 0xFF;  // index past the palette
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(decodeBmp(bad[i], image));

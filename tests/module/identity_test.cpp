@@ -43,11 +43,15 @@ TEST_F(ModuleTest, NamesItself) {
 }
 
 TEST_F(ModuleTest, AnswersCapabilities) {
-    const std::pair<const char*, intptr_t> cases[] = {
-        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstMidiEvents", 1},
-        {"sendVstMidiEvent", 0}, {"offline", 0},              {"", 0}};
+    const std::pair<const char*, intptr_t> cases[] = {{"receiveVstEvents", 1},
+                                                      {"receiveVstMidiEvent", 1},
+                                                      {"receiveVstMidiEvents", 1},
+                                                      {"sendVstMidiEvent", 0},
+                                                      {"offline", 0},
+                                                      {"", 0}};
     for (auto [capability, answer] : cases) {
-        EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(capability)), answer) << capability;
+        EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(capability)), answer)
+            << capability;
     }
     for (int32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(host.dispatch(effCanBeAutomated, i), 1);

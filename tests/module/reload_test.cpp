@@ -11,8 +11,8 @@ namespace {
 
 using EntryPoint = AEffect* (*)(audioMasterCallback);
 
-intptr_t VST_CALL scanningHost(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, intptr_t /*value*/,
-                               void* /*ptr*/, float /*opt*/) {
+intptr_t VST_CALL scanningHost(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/,
+                               intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-std::vector<float> renderSeconds(ModuleHost& host, double seconds, std::vector<float>* right = nullptr) {
+std::vector<float> renderSeconds(ModuleHost& host, double seconds,
+                                 std::vector<float>* right = nullptr) {
     std::vector<float> left, r;
     host.process(left, r, static_cast<int32_t>(seconds * kRate));
     if (right != nullptr) {
@@ -94,8 +95,8 @@ TEST(ModuleRender, RandomBlockLengthsGiveTheSameSound) {
     std::mt19937 random(7);
     std::vector<float> got, left, right;
     while (got.size() < expected.size()) {
-        const auto frames = static_cast<int32_t>(
-            std::min<size_t>(random() % 700, expected.size() - got.size()));
+        const auto frames =
+            static_cast<int32_t>(std::min<size_t>(random() % 700, expected.size() - got.size()));
         pieces.process(left, right, frames);
         got.insert(got.end(), left.begin(), left.end());
     }

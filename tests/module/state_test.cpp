@@ -70,8 +70,14 @@ void appendU32(Bytes& out, uint32_t v) {
 }
 
 Bytes header(uint16_t major, uint16_t minor) {
-    return {'L', 'M', 'V', 'X', static_cast<uint8_t>(major), static_cast<uint8_t>(major >> 8),
-            static_cast<uint8_t>(minor), static_cast<uint8_t>(minor >> 8)};
+    return {'L',
+            'M',
+            'V',
+            'X',
+            static_cast<uint8_t>(major),
+            static_cast<uint8_t>(major >> 8),
+            static_cast<uint8_t>(minor),
+            static_cast<uint8_t>(minor >> 8)};
 }
 
 // Offset of a field's payload in a form, or 0.
@@ -121,7 +127,8 @@ TEST_P(ChunkRestore, PerVoiceLevelsSurviveIntoANewInstance) {
 
     const std::vector<float> expected = render(saved);
     EXPECT_EQ(render(restored), expected) << "the same samples, to the bit";
-    EXPECT_NE(render(fromParametersOnly), expected) << "the parameters alone lose the voices' levels";
+    EXPECT_NE(render(fromParametersOnly), expected)
+        << "the parameters alone lose the voices' levels";
     EXPECT_EQ(restored.text(effGetProgramName), "Third bright");
     for (int32_t i = 0; i < kNumParams; ++i) {
         EXPECT_EQ(restored.getParameter(i), saved.getParameter(i)) << i;
@@ -163,9 +170,16 @@ const BadChunk kBadChunks[] = {
     {"CutInsideAField", [](Bytes& form) { form.resize(form.size() - 3); }},
     {"WrongMagic", [](Bytes& form) { form[0] = 'X'; }},
     {"NewerMajorVersion", [](Bytes& form) { form[4] = 2; }},
-    {"NaNLevel", [](Bytes& form) { putFloat(form, payloadOf(form, "LEVL") + 8 + 4 * size_t{7}, NAN); }},
-    {"InfiniteNote", [](Bytes& form) { putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamNote}, INFINITY); }},
-    {"VolumeWithNoGain", [](Bytes& form) { putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamVolume}, -1.0F); }},
+    {"NaNLevel",
+     [](Bytes& form) { putFloat(form, payloadOf(form, "LEVL") + 8 + 4 * size_t{7}, NAN); }},
+    {"InfiniteNote",
+     [](Bytes& form) {
+         putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamNote}, INFINITY);
+     }},
+    {"VolumeWithNoGain",
+     [](Bytes& form) {
+         putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamVolume}, -1.0F);
+     }},
     {"FieldLongerThanTheChunk", [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
     {"UnknownChordType", [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
 };

@@ -48,7 +48,8 @@ template <typename Function>
 Function real(std::atomic<Function>& slot, const char* name, const char* version = nullptr) {
     Function f = slot.load(std::memory_order_acquire);
     if (f == nullptr) {
-        void* found = version != nullptr ? dlvsym(RTLD_NEXT, name, version) : dlsym(RTLD_NEXT, name);
+        void* found =
+            version != nullptr ? dlvsym(RTLD_NEXT, name, version) : dlsym(RTLD_NEXT, name);
         f = reinterpret_cast<Function>(found);
         slot.store(f, std::memory_order_release);
     }

@@ -19,16 +19,17 @@
 
 #include "draw/cairo_draw_context.h"
 #include "editor.h"
-#include "vst_editor_bridge.h"
 #include "quiet_host.h"
+#include "vst_editor_bridge.h"
 
 namespace {
 
 constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
 
-AEffEditor* makeEditor(CVSTTemplate* effect) { return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
-    }
+AEffEditor* makeEditor(CVSTTemplate* effect) {
+    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+}
 
 // A user's gesture on the control of a parameter, as the window delivers it.
 void moveControl(CEditor& editor, int32_t index, float x) {
@@ -50,7 +51,7 @@ void moveControl(CEditor& editor, int32_t index, float x) {
 
 struct AudioReport {
     int64_t blocks = 0;
-    int64_t loudBlocks = 0;     // a sample reached full scale
+    int64_t loudBlocks = 0;  // a sample reached full scale
     int64_t soundingBlocks = 0;
     int64_t nonFinite = 0;
     float lowestVolume = 1.0F;
@@ -98,7 +99,8 @@ AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
 // window, draws it now and then, and reads back what a host window shows.
 void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
     AEffect* record = effect.getAeffect();
-    auto& editor = static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
+    auto& editor =
+        static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
     record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0F);  // no host window: offscreen
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 360, 290);
     char text[kVstMaxVendorStrLen + 1];
@@ -141,7 +143,8 @@ void automate(AEffect* record, const std::atomic<bool>& stop) {
     std::minstd_rand random(5);
     std::uniform_real_distribution<float> unit(0.0F, 1.0F);
     while (!stop.load(std::memory_order_relaxed)) {
-        const auto index = static_cast<int32_t>(kParamNote + random() % (kParamSelect - kParamNote + 1));
+        const auto index =
+            static_cast<int32_t>(kParamNote + random() % (kParamSelect - kParamNote + 1));
         float x = unit(random);
         if (index == kParamChords) {
             x = static_cast<float>(random() % 5);
@@ -219,8 +222,9 @@ TEST(Concurrency, ChunksTakenAndSetWhileAudioRuns) {
     while (std::chrono::steady_clock::now() < end) {
         void* data = nullptr;
         const intptr_t size = record->dispatcher(record, effGetChunk, 0, 0, &data, 0.0F);
-        const std::optional<InstrumentState> state = state_format::decode(
-            {static_cast<const uint8_t*>(data), static_cast<size_t>(size)}, CInstrument::defaultState());
+        const std::optional<InstrumentState> state =
+            state_format::decode({static_cast<const uint8_t*>(data), static_cast<size_t>(size)},
+                                 CInstrument::defaultState());
         ASSERT_TRUE(state.has_value());
         ++taken;
         mixed += state->levels != before && state->levels != expected[0].levels &&

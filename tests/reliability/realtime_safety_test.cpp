@@ -54,7 +54,8 @@ protected:
     AEffect* record = nullptr;
     MidiBlock<8> midi;
     std::vector<float> left = std::vector<float>(kMaxBlock), right = std::vector<float>(kMaxBlock);
-    std::vector<float> inLeft = std::vector<float>(kMaxBlock), inRight = std::vector<float>(kMaxBlock);
+    std::vector<float> inLeft = std::vector<float>(kMaxBlock),
+                       inRight = std::vector<float>(kMaxBlock);
     float* inputs[2] = {inLeft.data(), inRight.data()};
     float* outputs[2] = {left.data(), right.data()};
 };

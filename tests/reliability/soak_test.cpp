@@ -46,7 +46,8 @@ double worstAmplitudeError(const CChordEngine& engine) {
 // A host's automation lane change: most parameters over 0 to 1, the menus by entry.
 void automateOne(AEffect* record, std::minstd_rand& random) {
     std::uniform_real_distribution<float> unit(0.0F, 1.0F);
-    const auto index = static_cast<int32_t>(kParamNote + random() % (kParamSelect - kParamNote + 1));
+    const auto index =
+        static_cast<int32_t>(kParamNote + random() % (kParamSelect - kParamNote + 1));
     float x = unit(random);
     switch (index) {
     case kParamPeaking:
@@ -106,7 +107,8 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
             midi.clear();
             if (random() % 8 == 0) {
                 const auto note = static_cast<uint8_t>(random() % 128);
-                midi.add(random() % 2 == 0 ? 0x90 : 0x80, note, static_cast<uint8_t>(random() % 128));
+                midi.add(random() % 2 == 0 ? 0x90 : 0x80, note,
+                         static_cast<uint8_t>(random() % 128));
             }
             record->dispatcher(record, effProcessEvents, 0, 0, midi.events(), 0.0F);
             left.fill(0.0F);
@@ -118,7 +120,8 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
                 sounding += left[n] != 0.0F ? 1 : 0;
             }
         }
-        secondCost.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        secondCost.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (second % 10 == 9) {
             worstDrift = std::max(worstDrift, worstAmplitudeError(effect->chordEngine()));
         }
@@ -138,7 +141,8 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
     const double last = median({secondCost.end() - kTimedSeconds, secondCost.end()});
     RecordProperty("first_second_ms", std::to_string(first * 1000.0));
     RecordProperty("last_second_ms", std::to_string(last * 1000.0));
-    EXPECT_LT(last, 3.0 * first) << "first " << first << " s, last " << last << " s per second of audio";
+    EXPECT_LT(last, 3.0 * first) << "first " << first << " s, last " << last
+                                 << " s per second of audio";
 }
 
 INSTANTIATE_TEST_SUITE_P(ChannelReuse, Soak, testing::Bool(),

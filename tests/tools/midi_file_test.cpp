@@ -36,12 +36,13 @@ TEST(MidiFile, RunningStatusSurvivesMetaEvents) {
 
 TEST(MidiFile, TempoChangesTimeOnlyWhatFollowsThem) {
     TrackBuilder track;
-    track.tempo(0, 1000000)              // 60 per minute: a quarter is 1 s
-        .at(480, {0x90, 60, 100})        // 1 s
-        .tempo(480, 250000)              // at 2 s, 240 per minute
-        .at(480, {0x80, 60, 0})          // 2 s + 0.25 s
+    track
+        .tempo(0, 1000000)         // 60 per minute: a quarter is 1 s
+        .at(480, {0x90, 60, 100})  // 1 s
+        .tempo(480, 250000)        // at 2 s, 240 per minute
+        .at(480, {0x80, 60, 0})    // 2 s + 0.25 s
         .tempo(0, 500000)
-        .at(960, {0x90, 62, 1})          // + 2 × 0.5 s
+        .at(960, {0x90, 62, 1})  // + 2 × 0.5 s
         .at(480, {0x80, 62, 0})
         .end();
     const MidiSong song = parseMidiFile(smfBytes(0, kTicksPerQuarter, {track}));
@@ -160,8 +161,6 @@ TEST(MidiFile, DamagedFilesAreNamedErrors) {
     }
 }
 
-TEST(MidiFile, AMissingFileIsAnError) {
-    EXPECT_THROW(readMidiFile("no/such/file.mid"), MidiFileError);
-}
+TEST(MidiFile, AMissingFileIsAnError) { EXPECT_THROW(readMidiFile("no/such/file.mid"), MidiFileError); }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(RenderTool, FormatAndRateReachTheFile) {
         int subformat;
     };
     for (const Case c : {Case{"float", SF_FORMAT_FLOAT}, Case{"16", SF_FORMAT_PCM_16}, Case{"24", SF_FORMAT_PCM_24}}) {
-        const ToolRun run = render({"--chord", "TON", "--set", "1Harm=100", "--rate", "48000", "--seconds", "0.5", "--format", c.format});
+        const ToolRun run = render(
+            {"--chord", "TON", "--set", "1Harm=100", "--rate", "48000", "--seconds", "0.5", "--format", c.format});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const WavContents wav = readWav(scratch.file("out.wav"));
         EXPECT_EQ(wav.format, SF_FORMAT_WAV | c.subformat) << c.format;
@@ -155,22 +156,23 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
 // tempo change, written with running status.
 std::vector<uint8_t> threeNoteSong() {
     TrackBuilder track;
-    track.tempo(0, 500000)          // 120 per minute: a tick is 1/960 s
-        .at(240, {0x90, 60, 100})   // 0.25 s
-        .at(480, {60, 0})           // 0.75 s, released by velocity 0
-        .tempo(0, 1000000)          // 60 per minute: a tick is 1/480 s
-        .at(0, {0x90, 64, 100})     // 0.75 s
-        .at(240, {0x80, 64, 0})     // 1.25 s
-        .at(0, {0x90, 67, 127})     // 1.25 s
-        .at(120, {0x80, 67, 0})     // 1.5 s
+    track
+        .tempo(0, 500000)          // 120 per minute: a tick is 1/960 s
+        .at(240, {0x90, 60, 100})  // 0.25 s
+        .at(480, {60, 0})          // 0.75 s, released by velocity 0
+        .tempo(0, 1000000)         // 60 per minute: a tick is 1/480 s
+        .at(0, {0x90, 64, 100})    // 0.75 s
+        .at(240, {0x80, 64, 0})    // 1.25 s
+        .at(0, {0x90, 67, 127})    // 1.25 s
+        .at(120, {0x80, 67, 0})    // 1.5 s
         .end();
     return smfBytes(0, 480, {track});
 }
 
 TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
     writeBytes(scratch.file("song.mid"), threeNoteSong());
-    const ToolRun run = render({"--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail",
-                                "0.5", "--block", "512"});
+    const ToolRun run = render(
+        {"--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.5", "--block", "512"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const WavContents wav = readWav(scratch.file("out.wav"));
     ASSERT_EQ(wav.left.size(), 88200U) << "the last note ends at 1.5 s, then half a second of tail";
@@ -191,7 +193,8 @@ TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
 
 TEST_F(RenderTool, WithoutMidiModeNotesRetuneTheRoot) {
     writeBytes(scratch.file("song.mid"), threeNoteSong());
-    const ToolRun run = render({"--midi", scratch.file("song.mid"), "--chord", "TON", "--set", "1Harm=100", "--tail", "0.25"});
+    const ToolRun run =
+        render({"--midi", scratch.file("song.mid"), "--chord", "TON", "--set", "1Harm=100", "--tail", "0.25"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const WavContents wav = readWav(scratch.file("out.wav"));
     ASSERT_EQ(wav.left.size(), 77175U);
@@ -201,8 +204,8 @@ TEST_F(RenderTool, WithoutMidiModeNotesRetuneTheRoot) {
 }
 
 TEST_F(RenderTool, PlotWritesASpectrumPicture) {
-    const ToolRun run = render({"--chord", "DUR", "--set", "1Harm=100", "--set", "3Harm=50", "--plot",
-                                scratch.file("spectrum.png")});
+    const ToolRun run =
+        render({"--chord", "DUR", "--set", "1Harm=100", "--set", "3Harm=50", "--plot", scratch.file("spectrum.png")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string png = fileText(scratch.file("spectrum.png"));
     ASSERT_GT(png.size(), 1000U);
@@ -267,8 +270,8 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         return text;
     };
     for (const BadInput& c : cases) {
-        std::vector<std::string> arguments{"-o", scratch.file("out.wav"), "--plot", scratch.file("out.png"),
-                                           "--set", "1Harm=100"};
+        std::vector<std::string> arguments{
+            "-o", scratch.file("out.wav"), "--plot", scratch.file("out.png"), "--set", "1Harm=100"};
         for (const std::string& a : c.arguments) {
             arguments.push_back(expand(a));
         }

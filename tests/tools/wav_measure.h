@@ -49,8 +49,8 @@ inline std::vector<float> slice(const std::vector<float>& samples, double fromSe
 // The frequency of the loudest partial between lowHz and highHz: a coarse
 // scan on a short stretch, then finer and finer steps on the whole signal.
 inline double strongestPartial(const std::vector<float>& samples, double rate, double lowHz, double highHz) {
-    const std::vector<float> stretch(samples.begin(),
-                                     samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), size_t{16384})));
+    const std::vector<float> stretch(
+        samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), size_t{16384})));
     const double coarseStep = rate / static_cast<double>(stretch.size());  // half the main lobe
     double best = lowHz;
     double bestLevel = -1;

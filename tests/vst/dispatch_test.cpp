@@ -183,7 +183,8 @@ TEST_F(DispatchTest, ARestoredStateReachesTheEditorAndKeepsTheVoicesLevels) {
     for (const Report& change : editor->changes) {
         EXPECT_EQ(change.value, other.instrument().captureState().normalized[change.index]);
     }
-    EXPECT_FLOAT_EQ(engine().harmonicLevel(1, 1), 70.0F) << "voice Second, set before the selection moved";
+    EXPECT_FLOAT_EQ(engine().harmonicLevel(1, 1), 70.0F)
+        << "voice Second, set before the selection moved";
     EXPECT_EQ(engine().harmonicLevel(3, 1), 0.0F);
     EXPECT_EQ(effect->paramValue(kParamSelect), 4.0F);
 }

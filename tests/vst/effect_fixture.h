@@ -19,13 +19,16 @@ struct Report {
 // Sits where the effect's editor sits and hears what the instrument tells its view.
 class RecordingEditor : public AEffEditor, public InstrumentView {
 public:
-    explicit RecordingEditor(CVSTTemplate* effect) : AEffEditor(effect), instrument(effect->instrument()) {
+    explicit RecordingEditor(CVSTTemplate* effect)
+        : AEffEditor(effect), instrument(effect->instrument()) {
         instrument.setView(this);
     }
     ~RecordingEditor() override { instrument.setView(nullptr); }
     RecordingEditor(const RecordingEditor&) = delete;
     RecordingEditor& operator=(const RecordingEditor&) = delete;
-    void parameterChanged(int32_t index, float value) override { changes.push_back({0, index, value}); }
+    void parameterChanged(int32_t index, float value) override {
+        changes.push_back({0, index, value});
+    }
     std::vector<Report> changes;
 
 private:
@@ -34,12 +37,13 @@ private:
 
 class EffectTest : public testing::Test {
 protected:
-    static intptr_t VST_CALL host(AEffect* effect, int32_t opcode, int32_t index, intptr_t /*value*/,
-                                  void* /*ptr*/, float opt) {
+    static intptr_t VST_CALL host(AEffect* effect, int32_t opcode, int32_t index,
+                                  intptr_t /*value*/, void* /*ptr*/, float opt) {
         if (opcode == audioMasterVersion) {
             return kVstVersion;
         }
-        if (current != nullptr && (effect == nullptr || effect->user == nullptr || effect->user == current)) {
+        if (current != nullptr &&
+            (effect == nullptr || effect->user == nullptr || effect->user == current)) {
             current->reports.push_back({opcode, index, opt});
         }
         return 0;

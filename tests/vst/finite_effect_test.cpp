@@ -21,10 +21,12 @@ TEST_F(FiniteEffectTest, ValuesThatWouldOverflowTheEngineAreRefused) {
     };
     effect->setParameter(kParamChords, 4.0F);
     forget();
-    for (Case c : {Case{kParamHarm1, 1e36F, "level 1e38: five of them at gain 128 overflow the sum"},
-                   Case{kParamHarm5, -1e36F, "the same, negative"},
-                   Case{kParamHarm3, 1e31F, "level 1e33: beyond what every mix can carry"},
-                   Case{kParamNote, 2e35F, "a finite Note whose octave overflows to an infinite frequency"}}) {
+    for (Case c :
+         {Case{kParamHarm1, 1e36F, "level 1e38: five of them at gain 128 overflow the sum"},
+          Case{kParamHarm5, -1e36F, "the same, negative"},
+          Case{kParamHarm3, 1e31F, "level 1e33: beyond what every mix can carry"},
+          Case{kParamNote, 2e35F,
+               "a finite Note whose octave overflows to an infinite frequency"}}) {
         const float before = effect->getParameter(c.index);
         effect->setParameter(c.index, c.value);
         EXPECT_EQ(effect->getParameter(c.index), before) << c.why;

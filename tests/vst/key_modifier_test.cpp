@@ -34,7 +34,8 @@ TEST(KeyModifier, AModifierNoByteHoldsArrivesAsNone) {
         float opt;
         unsigned char modifier;
     };
-    const std::vector<Case> cases{{3.0F, 3}, {255.0F, 255}, {300.0F, 0}, {-1.0F, 0}, {1e9F, 0}, {NAN, 0}};
+    const std::vector<Case> cases{{3.0F, 3},  {255.0F, 255}, {300.0F, 0},
+                                  {-1.0F, 0}, {1e9F, 0},     {NAN, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(record->dispatcher(record, effEditKeyDown, 'a', 1, nullptr, c.opt), 1);
     }

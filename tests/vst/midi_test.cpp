@@ -10,8 +10,8 @@ constexpr int kOn = 0x90;
 constexpr int kOff = 0x80;
 
 TEST(NoteFrequency, EqualTemperamentFromA440) {
-    const std::pair<int, float> cases[] = {
-        {69, 440.0F}, {81, 880.0F}, {60, 261.62555F}, {0, 8.175798F}, {127, 12543.855F}, {48, 130.81279F}};
+    const std::pair<int, float> cases[] = {{69, 440.0F},   {81, 880.0F},      {60, 261.62555F},
+                                           {0, 8.175798F}, {127, 12543.855F}, {48, 130.81279F}};
     for (auto [note, hz] : cases) {
         EXPECT_FLOAT_EQ(noteFrequency(note), hz) << note;
     }
@@ -78,11 +78,16 @@ TEST_F(MidiOnTest, AHeldNoteOnlyChangesItsVelocity) {
 }
 
 TEST_F(MidiOnTest, ASixthNoteIsNeverHeard) {
-    noteEvents({{kOn, 60, 100}, {kOn, 61, 100}, {kOn, 62, 100}, {kOn, 63, 100}, {kOn, 64, 100},
+    noteEvents({{kOn, 60, 100},
+                {kOn, 61, 100},
+                {kOn, 62, 100},
+                {kOn, 63, 100},
+                {kOn, 64, 100},
                 {kOn, 65, 100}});
     EXPECT_EQ(slots(), (std::vector<int>{60, 61, 62, 63, 64}));
     noteEvents({{kOff, 62, 0}, {kOn, 70, 100}});
-    EXPECT_EQ(slots(), (std::vector<int>{60, 61, 70, 63, 64})) << "65 did not move into the freed slot";
+    EXPECT_EQ(slots(), (std::vector<int>{60, 61, 70, 63, 64}))
+        << "65 did not move into the freed slot";
 }
 
 TEST_F(MidiOnTest, ChannelsShareSlotsAndZeroVelocityReleases) {

@@ -20,8 +20,8 @@ std::string display(CVSTTemplate& effect, int32_t index) {
 TEST_F(ParamTableTest, NormalizedValuesAtTheDefaults) {
     EXPECT_NEAR(effect->getParameter(kParamNote), (440.0 - 130.5) / (1048.0 - 130.5), 1e-7);
     EXPECT_NEAR(effect->getParameter(kParamVolume), (0.5 - 0.001) / 0.999, 1e-7);
-    for (int32_t i : {kParamBypass, kParamHarm1, kParamHarm5, kParamPeaking, kParamMidi, kParamChords,
-                      kParamSelect}) {
+    for (int32_t i : {kParamBypass, kParamHarm1, kParamHarm5, kParamPeaking, kParamMidi,
+                      kParamChords, kParamSelect}) {
         EXPECT_EQ(effect->getParameter(i), 0.0F) << i;
     }
 }
@@ -50,8 +50,8 @@ TEST_F(ParamTableTest, DisplayTextsByKind) {
 }
 
 TEST_F(ParamTableTest, NamesAndLabelsFromTheTable) {
-    const char* names[] = {"Bypass", "Note",    "1Harm", "2Harm",  "3Harm", "4Harm",
-                           "5Harm",  "Volume", "Peaking", "MIDI", "Akordy", "Vyber"};
+    const char* names[] = {"Bypass", "Note",   "1Harm",   "2Harm", "3Harm",  "4Harm",
+                           "5Harm",  "Volume", "Peaking", "MIDI",  "Akordy", "Vyber"};
     const char* labels[] = {"", "HZ", "%", "%", "%", "%", "%", "dB", "", "", "", ""};
     for (int32_t i = 0; i < kNumParams; ++i) {
         char name[32];

@@ -165,7 +165,8 @@ bool saveScreenshot(HWND window, const std::string& path) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    const bool copied = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) != 0;
+    const bool copied =
+        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) != 0;
     GdiFlush();
 
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
@@ -234,7 +235,8 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             call(effEditClose);
             continue;
         }
-        check.notes.push_back("opening " + std::to_string(opening) + ": found the 360 by 290 editor window");
+        check.notes.push_back("opening " + std::to_string(opening) +
+                              ": found the 360 by 290 editor window");
         if (opening == 1) {
             const float bypassBefore = effect_calls::getParameter(effect, kParamBypass);
             click(editor, kBypassButton);
@@ -246,10 +248,12 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
                 check.notes.emplace_back("clicked Bypass: on, and the host was told");
             }
             const float note = effect_calls::getParameter(effect, kParamNote);
-            const auto handleX = static_cast<LONG>(kSliderLeft + note * kSliderTravel + kHandleWidth / 2);
+            const auto handleX =
+                static_cast<LONG>(kSliderLeft + note * kSliderTravel + kHandleWidth / 2);
             drag(editor, {handleX, kNoteRowY}, {kEditorWidth - 5, kNoteRowY});
             pump(effect, std::chrono::milliseconds(100));
-            if (effect_calls::getParameter(effect, kParamNote) != 1.0F || !automated(recorder, kParamNote, 1.0F)) {
+            if (effect_calls::getParameter(effect, kParamNote) != 1.0F ||
+                !automated(recorder, kParamNote, 1.0F)) {
                 fail("dragging the Note slider to the right end did not give Note 1");
             } else {
                 check.notes.emplace_back("dragged Note to the right end: 1, and the host was told");
@@ -263,11 +267,13 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             KillTimer(nullptr, deadline);
             pump(effect, std::chrono::milliseconds(100));
             if (menuHadToBeEnded ||
-                effect_calls::getParameter(effect, kParamChords) != static_cast<float>(kChordDur7) ||
+                effect_calls::getParameter(effect, kParamChords) !=
+                    static_cast<float>(kChordDur7) ||
                 !automated(recorder, kParamChords, static_cast<float>(kChordDur7))) {
                 fail("picking DUR7 in the chord menu did not set the chord to 3");
             } else {
-                check.notes.emplace_back("picked DUR7 in the native chord menu: 3, and the host was told");
+                check.notes.emplace_back(
+                    "picked DUR7 in the native chord menu: 3, and the host was told");
             }
             // A change from the host side must show in the open window too.
             effect_calls::setParameter(effect, kParamMidi, 1.0F);
@@ -287,8 +293,9 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
             KillTimer(nullptr, deadline);
             if (IsWindow(editor) != 0 || menuHadToBeEnded ||
                 effect_calls::getParameter(effect, kParamSelect) != selectBefore) {
-                fail("closing the editor while its menu was open left the window or the menu, or "
-                     "changed the voice");
+                fail(
+                    "closing the editor while its menu was open left the window or the menu, or "
+                    "changed the voice");
             } else {
                 check.notes.emplace_back("closed the editor while its native menu was open");
             }
@@ -296,9 +303,11 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
         call(effEditClose);  // the second close of opening 2 must change nothing
         pump(effect, std::chrono::milliseconds(50));
         if (IsWindow(editor) != 0) {
-            fail("opening " + std::to_string(opening) + ": the editor window outlived effEditClose");
+            fail("opening " + std::to_string(opening) +
+                 ": the editor window outlived effEditClose");
         } else {
-            check.notes.push_back("opening " + std::to_string(opening) + ": closed, its window gone");
+            check.notes.push_back("opening " + std::to_string(opening) +
+                                  ": closed, its window gone");
         }
     }
     DestroyWindow(host);

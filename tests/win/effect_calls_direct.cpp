@@ -3,7 +3,9 @@
 
 namespace effect_calls {
 
-AEffect* createEffect(EntryPoint entry, audioMasterCallback audioMaster) { return entry(audioMaster); }
+AEffect* createEffect(EntryPoint entry, audioMasterCallback audioMaster) {
+    return entry(audioMaster);
+}
 
 intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                   float opt) {

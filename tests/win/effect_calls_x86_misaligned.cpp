@@ -62,7 +62,9 @@ int32_t nextMisalignment() {
     return kOffsets[callCount++ % 4];
 }
 
-uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+uint32_t word(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
 uint32_t word(int32_t value) { return static_cast<uint32_t>(value); }
 uint32_t word(float value) { return std::bit_cast<uint32_t>(value); }
 
@@ -78,8 +80,9 @@ AEffect* createEffect(EntryPoint entry, audioMasterCallback audioMaster) {
 
 intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                   float opt) {
-    const uint32_t arguments[] = {word(effect), word(opcode), word(index),
-                                  word(static_cast<int32_t>(value)), word(ptr), word(opt)};
+    const uint32_t arguments[] = {word(effect), word(opcode),
+                                  word(index),  word(static_cast<int32_t>(value)),
+                                  word(ptr),    word(opt)};
     return callWithMisalignedStack(reinterpret_cast<const void*>(effect->dispatcher), arguments, 6,
                                    nextMisalignment());
 }

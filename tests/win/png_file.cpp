@@ -69,7 +69,8 @@ std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-bool writePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+bool writePng(const std::string& path, int32_t width, int32_t height,
+              const std::vector<uint8_t>& rgb) {
     const auto w = static_cast<size_t>(width);
     const auto h = static_cast<size_t>(height);
     if (width <= 0 || height <= 0 || rgb.size() != w * h * 3) {

@@ -7,4 +7,5 @@
 #include <vector>
 
 // rgb holds width * height * 3 bytes, rows from the top.
-bool writePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
+bool writePng(const std::string& path, int32_t width, int32_t height,
+              const std::vector<uint8_t>& rgb);

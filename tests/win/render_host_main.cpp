@@ -40,7 +40,8 @@ int editorMain(const char* modulePath, const char* screenshotPath) {
     }
     return check.failures.empty() ? 0 : 1;
 #else
-    std::fprintf(stderr, "%s, %s: the editor check runs on Windows only\n", modulePath, screenshotPath);
+    std::fprintf(stderr, "%s, %s: the editor check runs on Windows only\n", modulePath,
+                 screenshotPath);
     return 2;
 #endif
 }
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
         return editorMain(argv[2], argv[3]);
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s MODULE SAMPLES.f32 TEXTS.txt\n"
-                             "       %s --editor MODULE SCREENSHOT.png\n", argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s MODULE SAMPLES.f32 TEXTS.txt\n"
+                     "       %s --editor MODULE SCREENSHOT.png\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const LoadedModule module = loadModule(argv[1]);

@@ -198,7 +198,8 @@ void peakGuard(Instance& fx, Failures& failures, bool peaking) {
     }
     const float after = fx.get(kParamVolume);
     if (peaking ? after != before : after >= before) {
-        failures.emplace_back(peaking ? "peaking: the volume moved" : "peak guard: the volume stayed");
+        failures.emplace_back(peaking ? "peaking: the volume moved"
+                                      : "peak guard: the volume stayed");
     }
 }
 
@@ -262,8 +263,8 @@ RenderResult renderScenarios(effect_calls::EntryPoint entry) {
             continue;
         }
         if (result.texts.empty()) {
-            result.texts += fx.text(effGetEffectName) + " / " + fx.text(effGetVendorString) + " / " +
-                            fx.text(effGetProductString) + "\n";
+            result.texts += fx.text(effGetEffectName) + " / " + fx.text(effGetVendorString) +
+                            " / " + fx.text(effGetProductString) + "\n";
         }
         scenario.play(fx, result.failures);
         fx.recordTexts(scenario.name);

@@ -67,7 +67,8 @@ void CairoDrawContext::frameRect(const CRect& rect, CColor color) {
     setColor(cairo, color);
     cairo_set_line_width(cairo, 1.0);
     // Half-pixel inset puts the line on whole pixels.
-    cairo_rectangle(cairo, rect.left + 0.5, rect.top + 0.5, rect.width() - 1.0, rect.height() - 1.0);
+    cairo_rectangle(cairo, rect.left + 0.5, rect.top + 0.5, rect.width() - 1.0,
+                    rect.height() - 1.0);
     cairo_stroke(cairo);
 }
 
@@ -111,7 +112,8 @@ void CairoDrawContext::drawText(const char* text, const CRect& box, CFont font, 
     cairo_text_extents(cairo, text, &textExtents);
 
     const double x = alignedTextLeft(box, textExtents.x_advance, align);
-    const double baseline = box.top + (box.height() + fontExtents.ascent - fontExtents.descent) / 2.0;
+    const double baseline =
+        box.top + (box.height() + fontExtents.ascent - fontExtents.descent) / 2.0;
     setColor(cairo, color);
     cairo_move_to(cairo, std::round(x), std::round(baseline));
     cairo_show_text(cairo, text);

@@ -26,20 +26,27 @@ GdiFonts::~GdiFonts() {
 }
 
 HFONT GdiFonts::get(CFont font) {
-    const auto slot = static_cast<size_t>(font >= 0 && static_cast<size_t>(font) < kSlots ? font : kNormalFont);
+    const auto slot =
+        static_cast<size_t>(font >= 0 && static_cast<size_t>(font) < kSlots ? font : kNormalFont);
     if (fonts[slot] == nullptr) {
         const CFontDescription description = fontDescription(font);
         // A negative height asks for the em height, the size cairo uses on Linux.
-        fonts[slot] = CreateFontA(-description.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                  ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, description.family);
+        fonts[slot] =
+            CreateFontA(-description.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                        DEFAULT_PITCH | FF_SWISS, description.family);
     }
     return fonts[slot];
 }
 
 GdiDrawContext::GdiDrawContext(HDC dc, uint32_t* pixels, int32_t width, int32_t height,
                                GdiFonts& fonts)
-    : dc(dc), pixels(pixels), width(width), height(height), fonts(fonts), clip{0, 0, width, height} {
+    : dc(dc),
+      pixels(pixels),
+      width(width),
+      height(height),
+      fonts(fonts),
+      clip{0, 0, width, height} {
     SaveDC(dc);
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
@@ -66,7 +73,8 @@ CRect GdiDrawContext::clipped(const CRect& rect) const {
 
 void GdiDrawContext::blend(int32_t x, int32_t y, uint32_t source) {
     const uint32_t alpha = source >> 24;
-    uint32_t& target = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    uint32_t& target =
+        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     if (alpha == 255) {
         target = source & 0x00FFFFFFU;
         return;
@@ -121,8 +129,9 @@ void GdiDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoint
         for (int32_t x = area.left; x < area.right; ++x) {
             const int32_t sx = source.x + (x - dest.left);
             if (sx >= 0 && sx < bitmap.getWidth()) {
-                blend(x, y, image[static_cast<size_t>(sy) * static_cast<size_t>(bitmap.getWidth()) +
-                                  static_cast<size_t>(sx)]);
+                blend(x, y,
+                      image[static_cast<size_t>(sy) * static_cast<size_t>(bitmap.getWidth()) +
+                            static_cast<size_t>(sx)]);
             }
         }
     }

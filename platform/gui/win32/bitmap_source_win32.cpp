@@ -22,9 +22,11 @@ void putLe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 
 std::vector<uint8_t> bitmapResourceFile(int32_t resourceId) {
     HINSTANCE module = moduleInstance();
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    HRSRC found =
+        FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2));  // RT_BITMAP
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-    const auto* dib = loaded != nullptr ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    const auto* dib =
+        loaded != nullptr ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
     const DWORD dibSize = found != nullptr ? SizeofResource(module, found) : 0;
     if (dib == nullptr || dibSize < sizeof(BITMAPINFOHEADER)) {
         return {};

@@ -117,9 +117,9 @@ public:
         POINT at{where.x, where.y};
         ClientToScreen(window, &at);
         windowWithOpenMenu = this;
-        const BOOL picked = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD |
-                                                     TPM_NONOTIFY | TPM_LEFTBUTTON,
-                                           at.x, at.y, 0, window, nullptr);
+        const BOOL picked = TrackPopupMenu(
+            menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTBUTTON,
+            at.x, at.y, 0, window, nullptr);
         // This object may be gone by now (see the destructor): locals only.
         if (windowWithOpenMenu == this) {
             windowWithOpenMenu = nullptr;
@@ -132,7 +132,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
             const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
         }
         auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         if (self == nullptr) {

@@ -86,7 +86,8 @@ public:
     }
 
     [[nodiscard]] void* nativeHandle() const override {
-        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
+        return reinterpret_cast<void*>(
+            static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
     }
 
 private:
@@ -155,12 +156,11 @@ std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect
             attributes.colormap = parentAttributes.colormap;
             attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
             attributes.border_pixel = 0;
-            window = XCreateWindow(display, parentWindow, size.left, size.top,
-                                   static_cast<unsigned>(size.width()),
-                                   static_cast<unsigned>(size.height()), 0, parentAttributes.depth,
-                                   InputOutput, parentAttributes.visual,
-                                   CWEventMask | CWColormap | CWBackPixel | CWBorderPixel,
-                                   &attributes);
+            window = XCreateWindow(
+                display, parentWindow, size.left, size.top, static_cast<unsigned>(size.width()),
+                static_cast<unsigned>(size.height()), 0, parentAttributes.depth, InputOutput,
+                parentAttributes.visual, CWEventMask | CWColormap | CWBackPixel | CWBorderPixel,
+                &attributes);
             XMapWindow(display, window);
             failed = trap.failed() || window == 0;
         }

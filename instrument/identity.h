@@ -24,6 +24,8 @@ inline constexpr int32_t kUniqueId =
                          (static_cast<uint32_t>('T') << 8) | static_cast<uint32_t>('V'));
 // Base name of the VST module file, without the platform's extension.
 inline constexpr const char* kModuleBaseName = "Lumivox";
+// The CLAP plug-in's ID: hosts save sessions under it, so it never changes.
+inline constexpr const char* kClapId = "org.example.lumivox";
 
 // Text limits the instrument keeps to, which every front end can carry.
 inline constexpr int32_t kMaxParamTextLen = 8;

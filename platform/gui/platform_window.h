@@ -46,6 +46,9 @@ public:
     virtual void update() = 0;
     // The system's handle of the window.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
+    // A descriptor that becomes readable when input waits, for hosts that
+    // watch descriptors in their own loop; -1 where the system has none.
+    [[nodiscard]] virtual int eventDescriptor() const { return -1; }
 
     // Shows the system's own pop-up menu of entries at where (window pixels),
     // current marked, and waits for the user: answers the position picked, -1

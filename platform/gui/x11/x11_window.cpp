@@ -39,6 +39,8 @@ public:
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
 
+    [[nodiscard]] int eventDescriptor() const override { return ConnectionNumber(display); }
+
     void processEvents() override {
         if (lost) {
             return;

@@ -1,0 +1,183 @@
+// The audio callback and the events it reads: each event takes effect at its
+// frame, the block cut there, as the render tool cuts it for the VST module;
+// notes in the CLAP and the MIDI dialect, controllers and parameter values
+// alike. Audio thread (flush on whichever thread the host calls it on);
+// nothing allocated, nothing locked.
+#include <algorithm>
+#include <cmath>
+
+#include "clap_params.h"
+#include "clap_plugin.h"
+
+namespace {
+
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+
+// The first two channels of a port: the instrument's left and right.
+template <typename Sample>
+void channelsOf(const clap_audio_buffer_t* ports, uint32_t count, Sample** channels) {
+    channels[0] = nullptr;
+    channels[1] = nullptr;
+    if (ports == nullptr || count == 0 || ports[0].data32 == nullptr) {
+        return;
+    }
+    const uint32_t present = std::min<uint32_t>(ports[0].channel_count, 2);
+    for (uint32_t c = 0; c < present; ++c) {
+        channels[c] = ports[0].data32[c];
+    }
+}
+
+}  // namespace
+
+clap_process_status LumivoxClap::process(const clap_process_t& block) {
+    const ReportScope scope(*this, block.out_events);
+    blockFrames = block.frames_count;
+    channelsOf(block.audio_inputs, block.audio_inputs_count, inputs);
+    channelsOf(block.audio_outputs, block.audio_outputs_count, outputs);
+    if (block.audio_outputs_count > 0 && block.audio_outputs != nullptr) {
+        block.audio_outputs[0].constant_mask = 0;
+    }
+    uint32_t position = 0;
+    const clap_input_events_t* in = block.in_events;
+    const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        if (event == nullptr) {
+            continue;
+        }
+        // Out of order or past the block: at the earliest frame still open.
+        const uint32_t at = std::clamp(event->time, position, blockFrames);
+        renderSpan(position, at);
+        position = at;
+        reportFrame = at;
+        takeEvent(*event);
+    }
+    renderSpan(position, blockFrames);
+    inputs[0] = inputs[1] = nullptr;
+    outputs[0] = outputs[1] = nullptr;
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void LumivoxClap::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    const ReportScope scope(*this, out);
+    blockFrames = 0;
+    const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        // Without a block to play in, only the values count.
+        if (event != nullptr && event->space_id == CLAP_CORE_EVENT_SPACE_ID &&
+            event->type == CLAP_EVENT_PARAM_VALUE &&
+            event->size >= sizeof(clap_event_param_value_t)) {
+            takeParamValue(reinterpret_cast<const clap_event_param_value_t&>(*event));
+        }
+    }
+}
+
+void LumivoxClap::renderSpan(uint32_t from, uint32_t to) {
+    if (to <= from) {
+        return;
+    }
+    const uint32_t frames = to - from;
+    std::array<const float*, 2> in{};
+    std::array<float*, 2> out{};
+    // Before its first note MIDI mode leaves the outputs as they are, and the
+    // host's buffers hold whatever was there.
+    const bool silentUntouched = core.paramValue(kParamBypass) == 0.0F &&
+                                 core.paramValue(kParamMidi) != 0.0F && !core.hasSeenNotes();
+    for (size_t c = 0; c < 2; ++c) {
+        in[c] = inputs[c] != nullptr ? inputs[c] + from : nullptr;
+        out[c] = outputs[c] != nullptr ? outputs[c] + from : nullptr;
+        if (silentUntouched && out[c] != nullptr) {
+            std::fill_n(out[c], frames, 0.0F);
+        }
+    }
+    core.process(in.data(), out.data(), static_cast<int32_t>(frames), sampleRate);
+    // What the peak guard lowered meanwhile applies from the span's end.
+    reportFrame = to;
+}
+
+void LumivoxClap::takeEvent(const clap_event_header_t& event) {
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID) {
+        return;
+    }
+    switch (event.type) {
+    case CLAP_EVENT_NOTE_ON:
+    case CLAP_EVENT_NOTE_OFF:
+    case CLAP_EVENT_NOTE_CHOKE:
+        if (event.size >= sizeof(clap_event_note_t)) {
+            const auto& note = reinterpret_cast<const clap_event_note_t&>(event);
+            takeNote(event.type == CLAP_EVENT_NOTE_ON ? kNoteOn : kNoteOff, note.channel, note.key,
+                     event.type == CLAP_EVENT_NOTE_CHOKE ? 0.0 : note.velocity);
+        }
+        break;
+    case CLAP_EVENT_MIDI:
+        if (event.size >= sizeof(clap_event_midi_t)) {
+            takeMidi(reinterpret_cast<const clap_event_midi_t&>(event).data);
+        }
+        break;
+    case CLAP_EVENT_PARAM_VALUE:
+        if (event.size >= sizeof(clap_event_param_value_t)) {
+            takeParamValue(reinterpret_cast<const clap_event_param_value_t&>(event));
+        }
+        break;
+    default:
+        break;  // modulation, expressions, transport, sysex: nothing here uses them
+    }
+}
+
+void LumivoxClap::takeNote(uint8_t kind, int32_t channel, int32_t key, double velocity) {
+    const auto midiChannel = static_cast<uint8_t>(channel >= 0 && channel < 16 ? channel : 0);
+    if (key < 0) {
+        // A wildcard key (-1) ends every held note, as a choke of all does.
+        if (kind == kNoteOff) {
+            for (int32_t held = 0; held < 128; ++held) {
+                if (heldNotes[static_cast<size_t>(held)]) {
+                    takeNote(kNoteOff, channel, held, 0.0);
+                }
+            }
+        }
+        return;
+    }
+    if (key > 127) {
+        return;
+    }
+    // 0 to 1 as MIDI's 0 to 127. A CLAP note-on of velocity 0 still starts a
+    // note, which MIDI's velocity 0 would not.
+    const double scaled =
+        std::round(std::clamp(std::isnan(velocity) ? 0.0 : velocity, 0.0, 1.0) * 127.0);
+    auto midiVelocity = static_cast<uint8_t>(scaled);
+    if (kind == kNoteOn && midiVelocity == 0) {
+        midiVelocity = 1;
+    }
+    const uint8_t bytes[3]{static_cast<uint8_t>(kind | midiChannel), static_cast<uint8_t>(key),
+                           midiVelocity};
+    takeMidi(bytes);
+}
+
+void LumivoxClap::takeMidi(const uint8_t* bytes) {
+    auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
+    const auto data1 = static_cast<uint8_t>(bytes[1] & 0x7F);
+    const auto data2 = static_cast<uint8_t>(bytes[2] & 0x7F);
+    if (kind == kNoteOn && data2 == 0) {
+        kind = kNoteOff;
+    }
+    if (kind == kNoteOn) {
+        heldNotes[data1] = true;
+    } else if (kind == kNoteOff) {
+        if (!heldNotes[data1]) {
+            return;
+        }
+        heldNotes[data1] = false;
+    }
+    // Controllers and the rest go to the instrument, which takes what it knows.
+    core.handleMidi(static_cast<uint8_t>(kind | (bytes[0] & 0x0F)), data1, data2);
+}
+
+void LumivoxClap::takeParamValue(const clap_event_param_value_t& change) {
+    if (change.param_id >= static_cast<clap_id>(kNumParams)) {
+        return;
+    }
+    const auto index = static_cast<int32_t>(change.param_id);
+    core.setParameter(index, clap_params::normalizedFromHost(index, change.value));
+}

@@ -1,0 +1,211 @@
+// Lumivox.clap's sound through our CLAP host: the samples against the VST
+// module's for the same settings and changes at every block size and in both
+// note dialects, the peak guard's steps as output events, Bypass, and the
+// rules of its note input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "clap_render_support.h"
+#include "param_ids.h"
+
+namespace {
+
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kController = 0xB0;
+
+class ClapRender : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(module.factory(), nullptr) << module.error(); }
+
+    StereoSamples render(const Scenario& scenario, uint32_t block,
+                         NoteDialect dialect = NoteDialect::kClap) {
+        ClapInstance instance(module);
+        EXPECT_NE(instance.plugin(), nullptr) << instance.error();
+        if (instance.plugin() == nullptr) {
+            return {};
+        }
+        StereoSamples out = renderClap(instance, scenario, block, dialect);
+        lastOutputEvents = instance.outputEvents;
+        return out;
+    }
+
+    ClapModule module{clapModulePath()};
+    std::vector<ClapOutputEvent> lastOutputEvents;
+};
+
+int volumeReports(const std::vector<ClapOutputEvent>& events) {
+    int count = 0;
+    for (const ClapOutputEvent& e : events) {
+        count += e.type == CLAP_EVENT_PARAM_VALUE && e.paramId == kParamVolume ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(ClapRender, SamplesEqualTheVstModulesAtEveryBlockSizeInBothDialects) {
+    const std::vector<Scenario> scenarios{
+        {"dur7 chord, retuned by notes inside blocks",
+         {{kParamChords, 3.0F}, {kParamHarm1, 0.3F}, {kParamHarm2, 0.12F}, {kParamVolume, 1.0F}},
+         {midiAt(1000, kNoteOn, 60, 100), midiAt(5000, kNoteOn, 67, 90),
+          midiAt(5000, kNoteOff, 60, 0)}},
+        {"midi voices, a velocity-0 note-on among them",
+         {{kParamMidi, 1.0F}, {kParamHarm1, 0.8F}, {kParamHarm4, 0.3F}, {kParamVolume, 1.0F}},
+         {midiAt(300, kNoteOn, 57, 127), midiAt(301, kNoteOn, 61, 64),
+          midiAt(2049, kNoteOn, 64, 10), midiAt(3000, kNoteOn, 61, 0),
+          midiAt(6000, kNoteOff, 57, 0)}},
+        {"parameter changes at their frame: Note, the chord, a voice's own levels",
+         {{kParamHarm1, 0.5F}, {kParamVolume, 1.0F}},
+         {paramAt(777, kParamNote, 0.6F), paramAt(3001, kParamChords, 2.0F),
+          paramAt(5000, kParamSelect, 2.0F), paramAt(5000, kParamHarm2, 0.4F),
+          paramAt(7001, kParamSelect, 0.0F)}},
+        {"controllers among the notes",
+         {{kParamMidi, 1.0F}, {kParamHarm1, 0.6F}, {kParamVolume, 1.0F}},
+         {midiAt(300, kNoteOn, 60, 100), midiAt(1000, kController, 64, 127),
+          midiAt(2000, kNoteOff, 60, 0), midiAt(2500, kNoteOn, 64, 90),
+          midiAt(3000, kController, 64, 0), midiAt(4000, kController, 123, 0)}},
+        {"dur12, every harmonic, notes on block edges",
+         {{kParamChords, 4.0F},
+          {kParamHarm1, 0.1F},
+          {kParamHarm2, 0.1F},
+          {kParamHarm3, 0.1F},
+          {kParamHarm4, 0.1F},
+          {kParamHarm5, 0.1F},
+          {kParamVolume, 1.0F},
+          {kParamNote, 0.1F}},
+         {midiAt(0, kNoteOn, 45, 100), midiAt(64, kNoteOn, 48, 100),
+          midiAt(4096, kNoteOff, 48, 0)}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        const StereoSamples reference = renderVst(scenario);
+        ASSERT_GT(energy(reference.left), 1.0) << "the case must sound to prove anything";
+        for (const NoteDialect dialect : {NoteDialect::kClap, NoteDialect::kMidi}) {
+            for (const uint32_t block : {1U, 17U, 64U, 256U, 1000U, 4096U}) {
+                SCOPED_TRACE(testing::Message()
+                             << "block " << block << ", "
+                             << (dialect == NoteDialect::kClap ? "CLAP" : "MIDI") << " dialect");
+                const StereoSamples clap = render(scenario, block, dialect);
+                EXPECT_TRUE(sameBits(clap.left, reference.left))
+                    << "left differs from sample " << firstDifference(clap.left, reference.left);
+                EXPECT_TRUE(sameBits(clap.right, reference.right))
+                    << "right differs from sample " << firstDifference(clap.right, reference.right);
+                // The peak guard acts between blocks; these levels keep it out.
+                EXPECT_EQ(volumeReports(lastOutputEvents), 0);
+            }
+        }
+    }
+}
+
+TEST_F(ClapRender, PeakGuardStepsGoOutAsVolumeEventsAsTheVstModuleReportsThem) {
+    const Scenario loud{"loud",
+                        {{kParamChords, 4.0F},
+                         {kParamHarm1, 1.0F},
+                         {kParamHarm2, 1.0F},
+                         {kParamHarm3, 1.0F},
+                         {kParamVolume, 1.0F}},
+                        {},
+                        16384};
+    int vstReports = 0;
+    float vstFirstVolume = 0.0F;
+    float vstLastVolume = 0.0F;
+    const StereoSamples reference =
+        renderVst(loud, 256, &vstReports, &vstFirstVolume, &vstLastVolume);
+    ClapInstance instance(module);
+    ASSERT_NE(instance.plugin(), nullptr) << instance.error();
+    const StereoSamples clap = renderClap(instance, loud, 256);
+    EXPECT_TRUE(sameBits(clap.left, reference.left))
+        << "left differs from sample " << firstDifference(clap.left, reference.left);
+    EXPECT_TRUE(sameBits(clap.right, reference.right));
+
+    ASSERT_GT(vstReports, 3) << "the case must peak to prove anything";
+    std::vector<double> steps;
+    for (const ClapOutputEvent& e : instance.outputEvents) {
+        if (e.type == CLAP_EVENT_PARAM_VALUE && e.paramId == kParamVolume) {
+            EXPECT_LT(e.time, 256U);
+            steps.push_back(e.value);
+        }
+    }
+    ASSERT_EQ(steps.size(), static_cast<size_t>(vstReports));
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_LT(steps[i], steps[i - 1]) << "step " << i;
+    }
+    EXPECT_EQ(static_cast<float>(steps.front()), vstFirstVolume);
+    EXPECT_EQ(static_cast<float>(steps.back()), vstLastVolume);
+    EXPECT_EQ(static_cast<float>(instance.paramValue(kParamVolume)), vstLastVolume);
+}
+
+TEST_F(ClapRender, BypassPassesTheInputOn) {
+    ClapInstance instance(module);
+    ASSERT_NE(instance.plugin(), nullptr) << instance.error();
+    ClapEventList list;
+    list.paramValue(0, kParamBypass, 1.0);
+    list.paramValue(0, kParamHarm1, 1.0);
+    instance.flush(list);
+    ASSERT_TRUE(instance.activate(kSampleRate, 512));
+    std::vector<float> inLeft(512), inRight(512), left, right;
+    for (size_t i = 0; i < inLeft.size(); ++i) {
+        inLeft[i] = std::sin(static_cast<float>(i) * 0.01F);
+        inRight[i] = -0.5F * inLeft[i];
+    }
+    list.clear();
+    instance.process(512, list, left, right, &inLeft, &inRight);
+    EXPECT_TRUE(sameBits(left, inLeft));
+    EXPECT_TRUE(sameBits(right, inRight));
+}
+
+// Event streams that must sound as a reference stream does.
+struct NoteRuleCase {
+    const char* name;
+    std::vector<Setting> settings;
+    std::vector<Change> reference;
+    std::vector<Change> equivalent;
+};
+
+TEST_F(ClapRender, NoteRules) {
+    const std::vector<Setting> midiVoices{
+        {kParamMidi, 1.0F}, {kParamHarm1, 1.0F}, {kParamVolume, 0.5F}};
+    const std::vector<Setting> chord{{kParamHarm1, 1.0F}, {kParamVolume, 0.5F}};
+    const std::vector<NoteRuleCase> cases{
+        {"a note-off for a note not sounding changes nothing (MIDI voices)",
+         midiVoices,
+         {midiAt(100, kNoteOn, 60, 100)},
+         {midiAt(100, kNoteOn, 60, 100), midiAt(900, kNoteOff, 62, 0)}},
+        {"a note-off for a note not sounding changes nothing (chord)",
+         chord,
+         {midiAt(100, kNoteOn, 60, 100)},
+         {midiAt(100, kNoteOn, 60, 100), midiAt(900, kNoteOff, 72, 0)}},
+        {"a second note-off of the same note changes nothing",
+         chord,
+         {midiAt(100, kNoteOn, 60, 100), midiAt(900, kNoteOff, 60, 0)},
+         {midiAt(100, kNoteOn, 60, 100), midiAt(900, kNoteOff, 60, 0),
+          midiAt(1500, kNoteOff, 60, 0)}},
+    };
+    for (const NoteRuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StereoSamples reference = render({c.name, c.settings, c.reference}, 256);
+        const StereoSamples equivalent = render({c.name, c.settings, c.equivalent}, 256);
+        ASSERT_GT(energy(reference.left), 1.0);
+        EXPECT_TRUE(sameBits(reference.left, equivalent.left))
+            << "differs from sample " << firstDifference(reference.left, equivalent.left);
+    }
+}
+
+TEST_F(ClapRender, ClapNoteOnOfVelocityZeroStillSounds) {
+    // In CLAP's own dialect velocity 0 is a note like any other, unlike MIDI's.
+    ClapInstance instance(module);
+    ASSERT_NE(instance.plugin(), nullptr) << instance.error();
+    ClapEventList list;
+    list.paramValue(0, kParamMidi, 1.0);
+    list.paramValue(0, kParamHarm1, 1.0);
+    list.paramValue(0, kParamVolume, 1.0);
+    instance.flush(list);
+    ASSERT_TRUE(instance.activate(kSampleRate, 4096));
+    list.clear();
+    list.noteOn(10, 60, 0.0);
+    std::vector<float> left, right;
+    instance.process(4096, list, left, right);
+    EXPECT_GT(energy(left), 0.0);
+}
+
+}  // namespace

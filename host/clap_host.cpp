@@ -466,6 +466,11 @@ std::string ClapInstance::valueText(clap_id id, double value) const {
     return text;
 }
 
+bool ClapInstance::textValue(clap_id id, const char* text, double& value) const {
+    const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    return params != nullptr && params->text_to_value(instance, id, text, &value);
+}
+
 bool ClapInstance::saveState(std::vector<uint8_t>& bytes, size_t piece) {
     const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
     if (state == nullptr) {

@@ -113,6 +113,7 @@ public:
     [[nodiscard]] bool paramInfo(uint32_t index, clap_param_info_t& info) const;
     [[nodiscard]] double paramValue(clap_id id) const;  // NaN when the plug-in gives none
     [[nodiscard]] std::string valueText(clap_id id, double value) const;  // empty for none
+    [[nodiscard]] bool textValue(clap_id id, const char* text, double& value) const;
 
     // --- state through streams that move at most piece bytes per call;
     // a read stream may also stop with an error after failAfter bytes.

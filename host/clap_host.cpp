@@ -498,23 +498,39 @@ bool ClapInstance::loadState(const std::vector<uint8_t>& bytes, size_t piece, si
 }
 
 void ClapInstance::runLoopOnce() {
+    fireTimers();
+    serviceFds();
+}
+
+int ClapInstance::fireTimers() {
     const auto* timerSupport = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-    // Copies: a callback may register or unregister.
-    const std::vector<Timer> dueTimers = timers;
-    for (const Timer& timer : dueTimers) {
-        if (timerSupport != nullptr) {
-            timerSupport->on_timer(instance, timer.id);
-        }
+    if (timerSupport == nullptr) {
+        return 0;
     }
+    // A copy: a callback may register or unregister.
+    const std::vector<Timer> due = timers;
+    for (const Timer& timer : due) {
+        timerSupport->on_timer(instance, timer.id);
+    }
+    return static_cast<int>(due.size());
+}
+
+int ClapInstance::serviceFds() {
+    int fired = 0;
 #ifndef _WIN32
     const auto* fdSupport = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    if (fdSupport == nullptr) {
+        return 0;
+    }
     const std::vector<WatchedFd> watched = fds;
     for (const WatchedFd& w : watched) {
         pollfd ready{w.fd, POLLIN, 0};
-        if (fdSupport != nullptr && (w.flags & CLAP_POSIX_FD_READ) != 0 && poll(&ready, 1, 0) > 0 &&
+        if ((w.flags & CLAP_POSIX_FD_READ) != 0 && poll(&ready, 1, 0) > 0 &&
             (ready.revents & POLLIN) != 0) {
             fdSupport->on_fd(instance, w.fd, CLAP_POSIX_FD_READ);
+            ++fired;
         }
     }
 #endif
+    return fired;
 }

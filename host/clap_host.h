@@ -127,6 +127,9 @@ public:
     [[nodiscard]] size_t watchedFdCount() const { return fds.size(); }
     // Fires every timer once and every watched descriptor that has input.
     void runLoopOnce();
+    // Only one of the two: answers how many fired.
+    int fireTimers();
+    int serviceFds();
 
     // What the plug-in told the host.
     std::vector<ClapOutputEvent> outputEvents;

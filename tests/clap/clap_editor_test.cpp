@@ -1,0 +1,185 @@
+// Lumivox.clap's editor embedded in a window of our CLAP host on a real X
+// server (run under Xvfb), its idle driven only by the host's loop: the
+// timer it registers and the display descriptor it asks the host to watch.
+// xdotool drags and picks as a user does; the host hears each change with
+// its gesture at its next flush.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "clap_render_support.h"
+#include "param_ids.h"
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 290;
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+class ClapEditor : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(instance.plugin(), nullptr) << instance.error();
+        gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server in DISPLAY";
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;  // stays at the screen's corner
+        attributes.event_mask = StructureNotifyMask;
+        parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWEventMask, &attributes);
+        XMapWindow(display, parent);
+        XEvent event{};
+        do {
+            XNextEvent(display, &event);
+        } while (event.type != MapNotify);
+    }
+
+    void TearDown() override {
+        if (display != nullptr) {
+            XDestroyWindow(display, parent);
+            XCloseDisplay(display);
+        }
+    }
+
+    // The host's loop for a while, through one of its two ways only.
+    template <typename Service>
+    int loop(Service service, int rounds = 10) {
+        int fired = 0;
+        for (int i = 0; i < rounds; ++i) {
+            XSync(display, False);
+            fired += service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        return fired;
+    }
+
+    [[nodiscard]] unsigned childWindows() const {
+        Window root = 0;
+        Window above = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, parent, &root, &above, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return count;
+    }
+
+    // The value reports for one parameter at the host's flush, and whether
+    // a gesture wrapped them.
+    struct Heard {
+        std::vector<double> values;
+        int begins = 0;
+        int ends = 0;
+    };
+    void flush() {
+        instance.outputEvents.clear();
+        instance.flush(ClapEventList{});
+    }
+    [[nodiscard]] Heard heardOf(clap_id id) const {
+        Heard heard;
+        for (const ClapOutputEvent& e : instance.outputEvents) {
+            if (e.paramId != id) {
+                continue;
+            }
+            heard.begins += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? 1 : 0;
+            heard.ends += e.type == CLAP_EVENT_PARAM_GESTURE_END ? 1 : 0;
+            if (e.type == CLAP_EVENT_PARAM_VALUE) {
+                heard.values.push_back(e.value);
+            }
+        }
+        return heard;
+    }
+
+    ClapModule module{clapModulePath()};
+    ClapInstance instance{module};
+    const clap_plugin_gui_t* gui = nullptr;
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(ClapEditor, OpensInTheHostsWindowAndTheHostsLoopCarriesTheUsersDrags) {
+    const clap_plugin_t* plugin = instance.plugin();
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ(instance.timerCount(), 1U);
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin, &window));
+    ASSERT_TRUE(gui->show(plugin));
+    EXPECT_EQ(instance.watchedFdCount(), 1U);
+    EXPECT_EQ(childWindows(), 1U);
+    loop([&] { return instance.fireTimers(); });
+
+    // Drag Note's handle past the track's right end; only the descriptor
+    // the host watches brings the drag in.
+    const int flushesBefore = instance.flushRequests;
+    ASSERT_TRUE(
+        xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
+    EXPECT_GT(loop([&] { return instance.serviceFds(); }), 0);
+    EXPECT_GT(instance.flushRequests, flushesBefore);
+    flush();
+    Heard heard = heardOf(kParamNote);
+    ASSERT_FALSE(heard.values.empty());
+    EXPECT_EQ(heard.values.back(), 1.0);
+    EXPECT_EQ(heard.begins, 1);
+    EXPECT_EQ(heard.ends, 1);
+    EXPECT_EQ(instance.paramValue(kParamNote), 1.0);
+
+    // Back to the left end, and the chord menu's fourth entry; now the
+    // timer alone drives the window.
+    ASSERT_TRUE(xdotool("mousemove 211 64 mousedown 1 mousemove 100 64 mousemove 5 64 mouseup 1"));
+    loop([&] { return instance.fireTimers(); });
+    ASSERT_TRUE(xdotool("mousemove 62 222 click 1"));
+    loop([&] { return instance.fireTimers(); });
+    ASSERT_TRUE(xdotool("mousemove 62 266 click 1"));
+    loop([&] { return instance.fireTimers(); });
+    flush();
+    heard = heardOf(kParamNote);
+    ASSERT_FALSE(heard.values.empty());
+    EXPECT_EQ(heard.values.back(), 0.0);
+    EXPECT_EQ(instance.paramValue(kParamNote), 0.0);
+    heard = heardOf(kParamChords);
+    ASSERT_FALSE(heard.values.empty());
+    EXPECT_EQ(heard.values.back(), 3.0);
+    EXPECT_EQ(instance.paramValue(kParamChords), 3.0);
+    flush();
+    EXPECT_TRUE(instance.outputEvents.empty()) << "each report goes out once";
+
+    gui->destroy(plugin);
+    EXPECT_EQ(instance.timerCount(), 0U);
+    EXPECT_EQ(instance.watchedFdCount(), 0U);
+    EXPECT_EQ(childWindows(), 0U);
+    EXPECT_EQ(instance.wrongThreadCalls, 0);
+}
+
+TEST_F(ClapEditor, AWindowOfAnotherSystemOrNoneGetsNoEditor) {
+    const clap_plugin_t* plugin = instance.plugin();
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    EXPECT_FALSE(gui->set_parent(plugin, &window)) << "before create";
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    window.x11 = 0;
+    EXPECT_FALSE(gui->set_parent(plugin, &window));
+    window.api = CLAP_WINDOW_API_WIN32;
+    window.x11 = parent;
+    EXPECT_FALSE(gui->set_parent(plugin, &window));
+    EXPECT_EQ(childWindows(), 0U);
+    EXPECT_EQ(instance.watchedFdCount(), 0U);
+    gui->destroy(plugin);
+    EXPECT_EQ(instance.timerCount(), 0U);
+}
+
+}  // namespace

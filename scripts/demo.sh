@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2
+# Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2,
+# the CLAP plug-in into ~/.clap
 # and the standalone program lumivox into ~/.local/bin, and renders a demo: a
 # short chord progression to demo.wav with its spectrum in demo.png.
 set -euo pipefail
@@ -16,6 +17,9 @@ mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/lumivox.lv2"
 cp -r build-release/lumivox.lv2 "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/lumivox.lv2"
+mkdir -p "$HOME/.clap"
+cp build-release/Lumivox.clap "$HOME/.clap/"
+echo "Installed $HOME/.clap/Lumivox.clap"
 mkdir -p "$HOME/.local/bin"
 install -m 755 build-release/lumivox "$HOME/.local/bin/lumivox"
 echo "Installed $HOME/.local/bin/lumivox (start a JACK server, then run lumivox)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2,
-# the CLAP plug-in into ~/.clap
-# and the standalone program lumivox into ~/.local/bin, and renders a demo: a
-# short chord progression to demo.wav with its spectrum in demo.png.
+# the CLAP plug-in into ~/.clap and the standalone program lumivox into
+# ~/.local/bin, and renders a demo: a short chord progression to demo.wav
+# with its spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

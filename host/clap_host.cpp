@@ -245,6 +245,7 @@ const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char*
             }
             return false;
         }};
+#ifndef _WIN32
     static const clap_host_posix_fd_support_t fdSupport{
         [](const clap_host_t* host, int fd, clap_posix_fd_flags_t flags) {
             self(host).noteMainThreadCall();
@@ -271,6 +272,7 @@ const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char*
             }
             return false;
         }};
+#endif
     static const clap_host_gui_t gui{
         [](const clap_host_t* /*host*/) {},
         [](const clap_host_t* /*host*/, uint32_t /*width*/, uint32_t /*height*/) { return false; },

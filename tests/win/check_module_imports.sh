@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Requires each Windows module to be of its build's machine, to export exactly
-# VSTPluginMain and main, and to import from system DLLs only: a host's process
-# has none of MinGW's runtime DLLs. Exits 77 (skipped) when a build is missing,
+# its entry (VSTPluginMain and main; clap_entry for Lumivox.clap), and to
+# import from system DLLs only: a host's process has none of MinGW's runtime
+# DLLs. Exits 77 (skipped) when a build is missing,
 # unless LUMIVOX_REQUIRE_WINDOWS=1.
 #
 # usage: check_module_imports.sh WINDOWS_BUILD...
@@ -19,8 +20,15 @@ is_system_dll() {
 
 objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
 status=0
+# Each module and the exports it must have, and nothing else.
+declare -A wanted_exports=([Lumivox.dll]="VSTPluginMain main " [Lumivox.clap]="clap_entry ")
+modules=()
 for build in "$@"; do
-  module="$build/Lumivox.dll"
+  modules+=("$build/Lumivox.dll" "$build/Lumivox.clap")
+done
+for module in "${modules[@]}"; do
+  build=$(dirname "$module")
+  file=$(basename "$module")
   if [ ! -f "$module" ]; then
     echo "skipped: no $module (scripts/build_windows.sh makes it)"
     [ "${LUMIVOX_REQUIRE_WINDOWS:-0}" = 1 ] && exit 1
@@ -39,8 +47,8 @@ for build in "$@"; do
   fi
   exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" | awk '/\]/ {print $NF}' |
             grep -v Table | sort | tr '\n' ' ')
-  if [ "$exports" != "VSTPluginMain main " ]; then
-    echo "$module: exports '$exports', want 'VSTPluginMain main'"
+  if [ "$exports" != "${wanted_exports[$file]}" ]; then
+    echo "$module: exports '$exports', want '${wanted_exports[$file]}'"
     status=1
   fi
   imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | sort -u)

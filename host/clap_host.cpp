@@ -108,6 +108,19 @@ ClapModule::ClapModule(const std::string& path) {
     }
 }
 
+ClapModule::ClapModule(const clap_plugin_entry_t& linked) : entry(&linked) {
+    if (!entry->init("")) {
+        why = "the entry refused to start";
+        entry = nullptr;
+        return;
+    }
+    pluginFactory =
+        static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (pluginFactory == nullptr) {
+        why = "no plugin factory";
+    }
+}
+
 ClapModule::~ClapModule() {
     if (entry != nullptr) {
         entry->deinit();
@@ -208,7 +221,7 @@ ClapInstance& ClapInstance::self(const clap_host_t* host) {
 const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char* id) {
     static const clap_host_thread_check_t threadCheck{
         [](const clap_host_t* host) { return self(host).onMainThread(); },
-        [](const clap_host_t* host) { return self(host).processing.load(); }};
+        [](const clap_host_t* host) { return self(host).onAudioThread(); }};
     static const clap_host_params_t params{
         [](const clap_host_t* host, clap_param_rescan_flags /*flags*/) {
             self(host).noteMainThreadCall();
@@ -218,7 +231,7 @@ const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char*
             self(host).noteMainThreadCall();
         },
         [](const clap_host_t* host) {
-            if (self(host).processing.load()) {
+            if (self(host).onAudioThread()) {
                 ++self(host).wrongThreadCalls;  // never from the audio thread
             }
             ++self(host).flushRequests;
@@ -405,7 +418,7 @@ clap_process_status ClapInstance::process(uint32_t frames, const ClapEventList& 
     if (instance == nullptr || !active || frames > silence.size()) {
         return CLAP_PROCESS_ERROR;
     }
-    processing = true;
+    processThread = std::this_thread::get_id();
     if (!started) {
         started = instance->start_processing(instance);
     }
@@ -429,7 +442,7 @@ clap_process_status ClapInstance::process(uint32_t frames, const ClapEventList& 
     block.in_events = events.list();
     block.out_events = &outputList;
     const clap_process_status status = instance->process(instance, &block);
-    processing = false;
+    processThread = std::thread::id{};
     return status;
 }
 

@@ -29,6 +29,8 @@
 class ClapModule {
 public:
     explicit ClapModule(const std::string& path);
+    // An entry linked into this program, for tests that reach inside the plug-in.
+    explicit ClapModule(const clap_plugin_entry_t& linked);
     ~ClapModule();
     ClapModule(const ClapModule&) = delete;
     ClapModule& operator=(const ClapModule&) = delete;
@@ -161,7 +163,11 @@ private:
     const clap_plugin_t* instance = nullptr;
     std::string why;
     std::thread::id mainThread = std::this_thread::get_id();
-    std::atomic<bool> processing{false};
+    // The thread inside process, or none.
+    std::atomic<std::thread::id> processThread{};
+    [[nodiscard]] bool onAudioThread() const {
+        return processThread.load() == std::this_thread::get_id();
+    }
     bool active = false;
     bool started = false;
     std::vector<Timer> timers;

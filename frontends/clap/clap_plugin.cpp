@@ -144,17 +144,17 @@ void LumivoxClap::automate(int32_t index, float normalized) {
         sendReport(CLAP_EVENT_PARAM_VALUE, index, normalized);
         return;
     }
-    pending.postValue(index, normalized);
+    pending.post(PendingReports::kValue, index, normalized);
     requestFlush();
 }
 
 void LumivoxClap::beginGesture(int32_t index) {
-    pending.postGestureBegin(index);
+    pending.post(PendingReports::kGestureBegin, index);
     requestFlush();
 }
 
 void LumivoxClap::endGesture(int32_t index) {
-    pending.postGestureEnd(index);
+    pending.post(PendingReports::kGestureEnd, index);
     requestFlush();
 }
 

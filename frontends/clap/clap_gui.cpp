@@ -63,6 +63,8 @@ bool LumivoxClap::guiSetParent(const clap_window_t& window) {
 #if defined(_WIN32)
     void* parent = window.win32;
 #else
+    // Hosts hand an X11 window over as its ID; the kit takes it in a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window.x11));
 #endif
     if (parent == nullptr || !editor->open(parent) || editor->getFrame() == nullptr ||

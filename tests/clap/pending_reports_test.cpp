@@ -104,4 +104,18 @@ TEST(PendingReports, ReportsKeepTheirOrderWhileThereIsRoom) {
     EXPECT_TRUE(sent.empty()) << "each report goes out once";
 }
 
+TEST(PendingReports, AnEndWithoutItsBeginAndASecondBeginAreNotPassedOn) {
+    PendingReports reports;
+    reports.post(PendingReports::kGestureEnd, 2);
+    reports.post(PendingReports::kGestureBegin, 4);
+    reports.post(PendingReports::kGestureBegin, 4);
+    reports.post(PendingReports::kGestureEnd, 4);
+    reports.post(PendingReports::kGestureEnd, 4);
+    Heard heard;
+    drainInto(reports, heard);
+    EXPECT_EQ(heard.faults, 0);
+    EXPECT_EQ(heard.begins, 1);
+    EXPECT_EQ(heard.ends, 1);
+}
+
 }  // namespace

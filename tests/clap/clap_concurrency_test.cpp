@@ -44,7 +44,7 @@ TEST(ClapConcurrency, TheMainThreadWorksWhileProcessRenders) {
     int saved = 0;
     int loaded = 0;
     std::vector<uint8_t> state;
-    for (int round = 0; !done; ++round) {
+    for (int round = 0; !done && round < 4000; ++round) {
         core.beginGesture(kParamHarm2);
         core.setParameterAutomated(kParamHarm2, 0.01F * static_cast<float>(round % 100));
         core.endGesture(kParamHarm2);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -98,6 +99,7 @@ JackSession::JackSession(const std::string& name, bool exactName, PeriodRenderer
     jack_set_buffer_size_callback(client, onBufferSize, this);
     jack_set_sample_rate_callback(client, onSampleRate, this);
     jack_on_info_shutdown(client, onShutdown, this);
+    jack_set_port_registration_callback(client, onPortRegistration, this);
 
     left = jack_port_register(client, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     right = jack_port_register(client, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -160,29 +162,31 @@ std::string JackSession::goneReason() const {
     return std::string(reason.data(), strnlen(reason.data(), reason.size()));
 }
 
-std::vector<std::string> JackSession::connectToPlayback() {
-    std::vector<std::string> warnings;
+JackSession::Connections JackSession::connectToPlayback() {
+    Connections result;
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                         JackPortIsPhysical | JackPortIsInput);
     if (ports == nullptr || ports[0] == nullptr) {
-        warnings.emplace_back(
+        result.warnings.emplace_back(
             "JACK reports no physical playback ports: connect out_left and "
             "out_right yourself");
         jack_free(static_cast<void*>(ports));
-        return warnings;
+        return result;
     }
     // A single playback port takes both channels.
     const char* second = ports[1] != nullptr ? ports[1] : ports[0];
     const std::pair<jack_port_t*, const char*> pairs[] = {{left, ports[0]}, {right, second}};
     for (const auto& [port, target] : pairs) {
-        const int result = jack_connect(client, jack_port_name(port), target);
-        if (result != 0 && result != EEXIST) {
-            warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) +
-                               " to " + target);
+        const int code = jack_connect(client, jack_port_name(port), target);
+        if (code == 0 || code == EEXIST) {
+            result.made.push_back(std::string(jack_port_short_name(port)) + " -> " + target);
+        } else {
+            result.warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) +
+                                      " to " + target);
         }
     }
     jack_free(static_cast<void*>(ports));
-    return warnings;
+    return result;
 }
 
 std::optional<std::string> JackSession::connectMidiFrom(const std::string& source) {
@@ -201,18 +205,52 @@ std::optional<std::string> JackSession::connectMidiFrom(const std::string& sourc
     return std::nullopt;
 }
 
-std::vector<std::string> JackSession::connectPhysicalMidi() {
-    std::vector<std::string> connected;
+std::vector<std::string> JackSession::physicalMidiSources() const {
+    std::vector<std::string> sources;
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsPhysical | JackPortIsOutput);
     for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
-        const int result = jack_connect(client, ports[i], jack_port_name(midiIn));
-        if (result == 0 || result == EEXIST) {
-            connected.emplace_back(ports[i]);
+        // Never a port of this client into itself.
+        if (jack_port_t* port = jack_port_by_name(client, ports[i]);
+            port != nullptr && jack_port_is_mine(client, port) == 0) {
+            sources.emplace_back(ports[i]);
         }
     }
     jack_free(static_cast<void*>(ports));
+    std::sort(sources.begin(), sources.end());
+    return sources;
+}
+
+std::vector<std::string> JackSession::connectMidiSources(const std::vector<std::string>& sources) {
+    std::vector<std::string> connected;
+    for (const std::string& source : sources) {
+        const int result = jack_connect(client, source.c_str(), jack_port_name(midiIn));
+        if (result == 0 || result == EEXIST) {
+            connected.push_back(source);
+        }
+    }
     return connected;
+}
+
+std::vector<std::string> JackSession::connectPhysicalMidi() {
+    // A change from here on is looked at by the next connectNewPhysicalMidi.
+    portsChanged.store(false, std::memory_order_relaxed);
+    knownMidiSources = physicalMidiSources();
+    return connectMidiSources(knownMidiSources);
+}
+
+std::vector<std::string> JackSession::connectNewPhysicalMidi() {
+    if (!portsChanged.exchange(false, std::memory_order_acquire)) {
+        return {};
+    }
+    std::vector<std::string> present = physicalMidiSources();
+    std::vector<std::string> appeared;
+    std::set_difference(present.begin(), present.end(), knownMidiSources.begin(),
+                        knownMidiSources.end(), std::back_inserter(appeared));
+    // A source that went away and comes back (a keyboard plugged in again)
+    // is new again.
+    knownMidiSources = std::move(present);
+    return connectMidiSources(appeared);
 }
 
 int JackSession::onProcess(jack_nframes_t frames, void* self) {
@@ -242,6 +280,10 @@ int JackSession::onBufferSize(jack_nframes_t frames, void* self) {
 int JackSession::onSampleRate(jack_nframes_t frames, void* self) {
     static_cast<JackSession*>(self)->rate.store(frames, std::memory_order_relaxed);
     return 0;
+}
+
+void JackSession::onPortRegistration(jack_port_id_t /*port*/, int /*registered*/, void* self) {
+    static_cast<JackSession*>(self)->portsChanged.store(true, std::memory_order_release);
 }
 
 void JackSession::onShutdown(jack_status_t /*code*/, const char* text, void* self) {

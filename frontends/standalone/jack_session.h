@@ -1,9 +1,11 @@
 // The program's JACK client: two audio outputs and a MIDI input on a server
 // that is already running (it never starts one), the server's rate and period
 // followed while they change, connections to the playback ports and from MIDI
-// sources, and the server's going away. The main thread opens, connects and
-// closes; JACK's process thread runs the period renderer; JACK's notification
-// thread reports changes, which only land in atomics here.
+// sources (those that appear later included), and the server's going away.
+// The main thread opens, connects and closes; JACK's process thread runs the
+// period renderer; JACK's notification thread reports changes, which only
+// land in atomics here: it never connects, since a call into the server from
+// inside a notification stalls jackd2's notifications.
 #pragma once
 
 #include <jack/jack.h>
@@ -54,20 +56,36 @@ public:
     [[nodiscard]] bool serverGone() const { return gone.load(std::memory_order_acquire); }
     [[nodiscard]] std::string goneReason() const;
 
+    struct Connections {
+        std::vector<std::string> made;      // "ours -> theirs", for the user
+        std::vector<std::string> warnings;  // each thing that failed
+    };
     // Connects the outputs to the physical playback ports, as the server
-    // flags them; answers a warning for each thing that failed.
-    std::vector<std::string> connectToPlayback();
+    // flags them.
+    Connections connectToPlayback();
     // Connects a MIDI source port to the input; answers a warning on failure.
     std::optional<std::string> connectMidiFrom(const std::string& source);
     // Connects every MIDI source the server flags as physical (keyboards:
     // jackd's raw MIDI backend, a2jmidid, PipeWire); answers their names.
+    // From then on the sources present are known, and only new ones are
+    // connected by connectNewPhysicalMidi.
     std::vector<std::string> connectPhysicalMidi();
+    // After ports came or went (a keyboard plugged in, a2jmidid started),
+    // connects the physical MIDI sources that were not there at the last
+    // look; answers their names. A source the user disconnected stays so.
+    // Cheap when nothing changed: call it from the main loop.
+    std::vector<std::string> connectNewPhysicalMidi();
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);
     static int onBufferSize(jack_nframes_t frames, void* self);
     static int onSampleRate(jack_nframes_t frames, void* self);
     static void onShutdown(jack_status_t code, const char* text, void* self);
+    static void onPortRegistration(jack_port_id_t port, int registered, void* self);
+
+    // The physical MIDI sources of other clients now, sorted.
+    [[nodiscard]] std::vector<std::string> physicalMidiSources() const;
+    std::vector<std::string> connectMidiSources(const std::vector<std::string>& sources);
 
     void process(jack_nframes_t frames);
 
@@ -84,4 +102,6 @@ private:
     std::atomic<uint32_t> firstFrame{0};
     std::atomic<bool> gone{false};
     std::array<char, 256> reason{};  // written once before gone is set
+    std::atomic<bool> portsChanged{false};
+    std::vector<std::string> knownMidiSources;  // main thread only
 };

@@ -2,12 +2,14 @@
 // of every incoming MIDI event, the events of a frame reach the instrument
 // before the frames from there on are rendered, as the render tool delivers
 // them to the plug-in. Notes go to the instrument, mapped controllers set
-// their parameter, All Notes Off and All Sound Off release every held note.
+// their parameter, All Notes Off and All Sound Off release every held note;
+// with a channel chosen, messages of the other channels are dropped first.
 // Audio thread only; nothing allocates, locks or waits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "controller_map.h"
 
@@ -34,8 +36,10 @@ public:
 
 class PeriodRenderer {
 public:
-    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers)
-        : instrument(instrument), controllers(controllers) {}
+    // channel: 0 to 15 as in the status byte; none takes every channel.
+    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers,
+                   std::optional<uint8_t> channel = std::nullopt)
+        : instrument(instrument), controllers(controllers), channel(channel) {}
 
     // Writes frames samples to left and right. An event past the period, or
     // before an earlier one, takes effect at the first frame not yet rendered.
@@ -49,4 +53,5 @@ private:
 
     CInstrument& instrument;
     const ControllerMap& controllers;
+    std::optional<uint8_t> channel;
 };

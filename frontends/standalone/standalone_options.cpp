@@ -1,6 +1,22 @@
 // Parsing and help of the standalone program's command line; main thread.
 #include "standalone_options.h"
 
+namespace {
+
+// "1" to "16", digits only: "3x", " 3" and "+3" are refused, not read as 3.
+uint8_t channelFrom(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const int number = digits ? std::stoi(text) : 0;
+    if (number < 1 || number > 16) {
+        throw StandaloneUsageError("--channel takes a MIDI channel from 1 to 16, not '" + text +
+                                   "'");
+    }
+    return static_cast<uint8_t>(number - 1);
+}
+
+}  // namespace
+
 StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& arguments) {
     StandaloneOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -23,6 +39,8 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
                 options.autoConnect = false;
             } else if (option == "--midi-from") {
                 options.midiSources.push_back(value());
+            } else if (option == "--channel") {
+                options.midiChannel = channelFrom(value());
             } else if (option == "--no-gui") {
                 options.showWindow = false;
             } else if (option == "--state") {
@@ -67,6 +85,14 @@ JACK:
                          physical MIDI source, such as a USB keyboard)
   --midi-from PORT     connect this MIDI source at start instead, such as
                          system:midi_capture_1 (repeatable)
+
+  Without --no-connect and --midi-from, a physical MIDI source that appears
+  while the program runs (a keyboard plugged in, a2jmidid's ports) is
+  connected too. Each connection made is printed.
+
+MIDI:
+  --channel N          play only MIDI channel N, 1 to 16 (default: every
+                         channel)
 
 Window:
   --no-gui             run without a window (no display is opened); without

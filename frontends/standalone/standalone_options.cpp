@@ -80,9 +80,10 @@ JACK:
   --jack-name NAME     client name (default lumivox; the server may then pick
                          lumivox-01 and so on; a name given here is kept
                          exactly or refused)
-  --no-connect         connect nothing (default: the outputs to the physical
-                         playback ports, and without --midi-from every
-                         physical MIDI source, such as a USB keyboard)
+  --no-connect         connect nothing but the --midi-from sources (default:
+                         the outputs to the physical playback ports, and
+                         without --midi-from every physical MIDI source,
+                         such as a USB keyboard)
   --midi-from PORT     connect this MIDI source at start instead, such as
                          system:midi_capture_1 (repeatable)
 
@@ -127,8 +128,14 @@ Other:
                          the frame at which processing started
   --help, --version
 
+Exit status:
+  0  a clean end (window closed, Ctrl-C, SIGTERM, SIGHUP)
+  1  JACK failed or went away, or the state could not be saved
+  2  a bad command line
+
 Examples:
   lumivox
+  lumivox --channel 10 --cc 7=Volume
   pw-jack lumivox --midi-from "a2j:USB Keyboard [20] (capture): USB Keyboard MIDI 1"
   lumivox --chord DUR7 --set MIDI=off --set Note=261.6 --cc 1=3Harm
   lumivox --no-gui --jack-name organ --state ~/organ.state

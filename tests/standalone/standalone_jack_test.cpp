@@ -601,6 +601,33 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
         << lines[0];
 }
 
+// A bad command line ends the program with status 2 and one line naming what
+// is wrong, before it looks for a server or touches the state.
+TEST(StandaloneCommandLine, EndsWithStatusTwoAndOneLineBeforeJack) {
+    ScratchFolder folder;
+    const std::map<std::string, std::string> environment{
+        {"JACK_DEFAULT_SERVER", "lvxtest-nobody-" + std::to_string(getpid())},
+        {"JACK_NO_START_SERVER", "1"},
+        {"XDG_CONFIG_HOME", folder.file("config")}};
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--channel", "17"}, "lumivox: --channel takes a MIDI channel from 1 to 16, not '17'"},
+        {{"--no-gui", "--channel"}, "lumivox: --channel needs a value"},
+        {{"--loud"}, "lumivox: unknown option '--loud' (see --help)"},
+        // Resolved after parsing, and still before JACK.
+        {{"--set", "Volume=loud"}, "lumivox: Volume needs a level such as -6dB, not 'loud'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        LumivoxProcess lumivox(arguments, environment, folder, "usage");
+        EXPECT_EQ(lumivox.waitForExit(3s), 2) << arguments[0];
+        const std::vector<std::string> lines = linesOf(lumivox.err());
+        ASSERT_EQ(lines.size(), 1U) << lumivox.err();
+        EXPECT_NE(lines[0].find(message), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("JACK"), std::string::npos) << lines[0];
+        EXPECT_TRUE(lumivox.out().empty()) << lumivox.out();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("config")));
+}
+
 // The server going away ends the program with status 1 after it saved the state.
 TEST(StandaloneUnderJack, SavesAndEndsWithStatusOneWhenTheServerGoesAway) {
     auto server = std::make_unique<JackTestServer>();

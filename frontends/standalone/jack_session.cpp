@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -205,52 +204,62 @@ std::optional<std::string> JackSession::connectMidiFrom(const std::string& sourc
     return std::nullopt;
 }
 
-std::vector<std::string> JackSession::physicalMidiSources() const {
-    std::vector<std::string> sources;
+bool JackSession::isPhysicalMidiSource(const jack_port_t* port) const {
+    constexpr int kSource = JackPortIsPhysical | JackPortIsOutput;
+    // Never a port of this client into itself.
+    return (jack_port_flags(port) & kSource) == kSource &&
+           std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0 &&
+           jack_port_is_mine(client, port) == 0;
+}
+
+void JackSession::connectMidiSource(const char* source, std::vector<std::string>& connected) {
+    if (jack_port_connected_to(midiIn, source) != 0) {
+        return;
+    }
+    if (jack_connect(client, source, jack_port_name(midiIn)) == 0) {
+        connected.emplace_back(source);
+    }
+}
+
+std::vector<std::string> JackSession::connectEveryPhysicalMidiSource() {
+    std::vector<std::string> connected;
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsPhysical | JackPortIsOutput);
     for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
-        // Never a port of this client into itself.
-        if (jack_port_t* port = jack_port_by_name(client, ports[i]);
-            port != nullptr && jack_port_is_mine(client, port) == 0) {
-            sources.emplace_back(ports[i]);
+        if (const jack_port_t* port = jack_port_by_name(client, ports[i]);
+            port != nullptr && isPhysicalMidiSource(port)) {
+            connectMidiSource(ports[i], connected);
         }
     }
     jack_free(static_cast<void*>(ports));
-    std::sort(sources.begin(), sources.end());
-    return sources;
-}
-
-std::vector<std::string> JackSession::connectMidiSources(const std::vector<std::string>& sources) {
-    std::vector<std::string> connected;
-    for (const std::string& source : sources) {
-        const int result = jack_connect(client, source.c_str(), jack_port_name(midiIn));
-        if (result == 0 || result == EEXIST) {
-            connected.push_back(source);
-        }
-    }
     return connected;
 }
 
 std::vector<std::string> JackSession::connectPhysicalMidi() {
-    // A change from here on is looked at by the next connectNewPhysicalMidi.
-    portsChanged.store(false, std::memory_order_relaxed);
-    knownMidiSources = physicalMidiSources();
-    return connectMidiSources(knownMidiSources);
+    // The ports there now are all looked at here; those registered from now
+    // on wait for connectNewPhysicalMidi, which skips any connected already.
+    registrations.takeOverflow();
+    while (registrations.pop()) {
+    }
+    return connectEveryPhysicalMidiSource();
 }
 
 std::vector<std::string> JackSession::connectNewPhysicalMidi() {
-    if (!portsChanged.exchange(false, std::memory_order_acquire)) {
-        return {};
+    if (registrations.takeOverflow()) {
+        while (registrations.pop()) {
+        }
+        return connectEveryPhysicalMidiSource();
     }
-    std::vector<std::string> present = physicalMidiSources();
-    std::vector<std::string> appeared;
-    std::set_difference(present.begin(), present.end(), knownMidiSources.begin(),
-                        knownMidiSources.end(), std::back_inserter(appeared));
-    // A source that went away and comes back (a keyboard plugged in again)
-    // is new again.
-    knownMidiSources = std::move(present);
-    return connectMidiSources(appeared);
+    std::vector<std::string> connected;
+    while (const std::optional<jack_port_id_t> id = registrations.pop()) {
+        // A port that went away again before this look reads as none, or as
+        // not a source; connecting it would fail and say nothing.
+        const jack_port_t* port = jack_port_by_id(client, *id);
+        if (port != nullptr && isPhysicalMidiSource(port)) {
+            connectMidiSource(jack_port_name(port), connected);
+        }
+    }
+    return connected;
 }
 
 int JackSession::onProcess(jack_nframes_t frames, void* self) {
@@ -282,8 +291,11 @@ int JackSession::onSampleRate(jack_nframes_t frames, void* self) {
     return 0;
 }
 
-void JackSession::onPortRegistration(jack_port_id_t /*port*/, int /*registered*/, void* self) {
-    static_cast<JackSession*>(self)->portsChanged.store(true, std::memory_order_release);
+void JackSession::onPortRegistration(jack_port_id_t port, int registered, void* self) {
+    // A port that goes away takes its connections with it: nothing to do.
+    if (registered != 0) {
+        static_cast<JackSession*>(self)->registrations.push(port);
+    }
 }
 
 void JackSession::onShutdown(jack_status_t /*code*/, const char* text, void* self) {

@@ -4,8 +4,9 @@
 // sources (those that appear later included), and the server's going away.
 // The main thread opens, connects and closes; JACK's process thread runs the
 // period renderer; JACK's notification thread reports changes, which only
-// land in atomics here: it never connects, since a call into the server from
-// inside a notification stalls jackd2's notifications.
+// land in atomics and in the hand-over of registered ports here: it never
+// connects, since a call into the server from inside a notification stalls
+// jackd2's notifications.
 #pragma once
 
 #include <jack/jack.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "period_renderer.h"
+#include "port_registrations.h"
 
 // One line for the user: what went wrong with JACK and what to do.
 struct JackError : std::runtime_error {
@@ -67,13 +69,12 @@ public:
     std::optional<std::string> connectMidiFrom(const std::string& source);
     // Connects every MIDI source the server flags as physical (keyboards:
     // jackd's raw MIDI backend, a2jmidid, PipeWire); answers their names.
-    // From then on the sources present are known, and only new ones are
-    // connected by connectNewPhysicalMidi.
     std::vector<std::string> connectPhysicalMidi();
-    // After ports came or went (a keyboard plugged in, a2jmidid started),
-    // connects the physical MIDI sources that were not there at the last
-    // look; answers their names. A source the user disconnected stays so.
-    // Cheap when nothing changed: call it from the main loop.
+    // Connects the physical MIDI sources registered since the last call (a
+    // keyboard plugged in, a2jmidid started) and answers their names. A source
+    // the user disconnected stays so, unless more ports came at once than the
+    // hand-over holds: then every physical source is connected again. Cheap
+    // when nothing came: call it from the main loop.
     std::vector<std::string> connectNewPhysicalMidi();
 
 private:
@@ -83,9 +84,11 @@ private:
     static void onShutdown(jack_status_t code, const char* text, void* self);
     static void onPortRegistration(jack_port_id_t port, int registered, void* self);
 
-    // The physical MIDI sources of other clients now, sorted.
-    [[nodiscard]] std::vector<std::string> physicalMidiSources() const;
-    std::vector<std::string> connectMidiSources(const std::vector<std::string>& sources);
+    [[nodiscard]] bool isPhysicalMidiSource(const jack_port_t* port) const;
+    // Connects source to the input unless it is connected already; adds it
+    // to connected when this call made the connection.
+    void connectMidiSource(const char* source, std::vector<std::string>& connected);
+    std::vector<std::string> connectEveryPhysicalMidiSource();
 
     void process(jack_nframes_t frames);
 
@@ -102,6 +105,5 @@ private:
     std::atomic<uint32_t> firstFrame{0};
     std::atomic<bool> gone{false};
     std::array<char, 256> reason{};  // written once before gone is set
-    std::atomic<bool> portsChanged{false};
-    std::vector<std::string> knownMidiSources;  // main thread only
+    PortRegistrations registrations;
 };

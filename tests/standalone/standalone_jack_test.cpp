@@ -428,7 +428,7 @@ TEST(StandaloneUnderJack, LeavesLaterMidiSourcesAloneWhereItShould) {
         LumivoxProcess lumivox(arguments, environmentFor(server, folder), folder);
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << c.what << ": " << lumivox.err();
         const MidiSender later(server.openClient("probe-later"), c.physical);
-        // Ten times what a keyboard takes to be connected.
+        // Several times what a keyboard takes to be connected (20 to 50 ms here).
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(connectionsOf(later.jackClient(), "lumivox:midi_in"), c.expected) << c.what;
         EXPECT_EQ(lumivox.out().find(later.portName()), std::string::npos) << lumivox.out();

@@ -2,8 +2,7 @@
 // of every incoming MIDI event, the events of a frame reach the instrument
 // before the frames from there on are rendered, as the render tool delivers
 // them to the plug-in. Notes go to the instrument, mapped controllers set
-// their parameter, All Notes Off and All Sound Off release every held note;
-// with a channel chosen, messages of the other channels are dropped first.
+// their parameter, All Notes Off and All Sound Off release every held note.
 // Audio thread only; nothing allocates, locks or waits.
 #pragma once
 
@@ -36,7 +35,8 @@ public:
 
 class PeriodRenderer {
 public:
-    // channel: 0 to 15 as in the status byte; none takes every channel.
+    // channel: 0 to 15 as in the status byte; the other channels' messages
+    // are dropped before anything else looks at them. None: every channel.
     PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers,
                    std::optional<uint8_t> channel = std::nullopt)
         : instrument(instrument), controllers(controllers), channel(channel) {}

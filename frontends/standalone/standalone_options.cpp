@@ -135,9 +135,15 @@ Exit status:
 
 Examples:
   lumivox
+      every physical MIDI source in, the outputs to the playback ports
   lumivox --channel 10 --cc 7=Volume
+      only MIDI channel 10, whose controller 7 moves Volume
   pw-jack lumivox --midi-from "a2j:USB Keyboard [20] (capture): USB Keyboard MIDI 1"
+      under PipeWire, from that keyboard only
   lumivox --chord DUR7 --set MIDI=off --set Note=261.6 --cc 1=3Harm
+      a C7 chord that sounds at once; notes retune it, the modulation
+      wheel moves the third harmonic
   lumivox --no-gui --jack-name organ --state ~/organ.state
+      no window, the client name organ and a state file of its own
 )";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_performance.h"
 #include "lv2_ports.h"
 #include "lv2_test_host.h"
 #include "param_table.h"
@@ -168,6 +169,31 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
             energy += static_cast<double>(x) * x;
         }
         EXPECT_GT(energy, 1.0) << "the case must sound to prove anything";
+    }
+}
+
+TEST_F(Lv2Render, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
+    std::vector<PortSetting> settings{{kParamMidi, 1.0F}};
+    for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
+        settings.push_back(
+            {kParamHarm1 + static_cast<int32_t>(h), keyboard_performance::kLevels[h]});
+    }
+    std::vector<TestMidi> events;
+    for (const PerformedMidi& e : keyboard_performance::events()) {
+        events.push_back({e.frame, e.bytes});
+    }
+    StereoRender reference;
+    for (const int32_t block : keyboard_performance::kBlockSizes) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        const StereoRender played = renderLv2(world, settings, keyboard_performance::kFrames,
+                                              static_cast<uint32_t>(block), events);
+        if (reference.left.empty()) {
+            reference = played;
+            ASSERT_GT(std::fabs(played.left[keyboard_performance::kFirstNoteFrame + 50]), 0.01F);
+            continue;
+        }
+        EXPECT_EQ(firstDifferentSample(played.left, reference.left), -1);
+        EXPECT_EQ(firstDifferentSample(played.right, reference.right), -1);
     }
 }
 

@@ -70,8 +70,8 @@ TEST(ModuleEventTiming, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
         ModuleHost host{lumivoxModulePath()};
         setUpForKeys(host);
         // Hosts hand over cleared buffers, so blocks before the first note agree too.
-        const Stereo played = play(host, keyboard_performance::kFrames, block,
-                                   keyboard_performance::events(), 0.0F);
+        const Stereo played =
+            play(host, keyboard_performance::kFrames, block, keyboard_performance::events(), 0.0F);
         if (reference.left.empty()) {
             reference = played;
             ASSERT_GT(std::fabs(played.left[keyboard_performance::kFirstNoteFrame + 50]), 0.01F);
@@ -100,7 +100,9 @@ TEST(ModuleEventTiming, EachEventTakesEffectAtItsClampedFrameInListOrder) {
     const Case cases[] = {
         {"a note at 100 sounds from 100", {{100, {kOn, 69, 127}}}, 100, {{kOn, 69, 127}}},
         {"a negative deltaFrames counts as 0", {{-40, {kOn, 69, 127}}}, 0, {{kOn, 69, 127}}},
-        {"past the block is its last frame", {{9000, {kOn, 69, 127}}}, kBlock - 1,
+        {"past the block is its last frame",
+         {{9000, {kOn, 69, 127}}},
+         kBlock - 1,
          {{kOn, 69, 127}}},
         {"an event listed after a later one takes effect there",
          {{300, {0xB0, 1, 5}}, {100, {kOn, 69, 127}}},

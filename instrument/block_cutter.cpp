@@ -66,8 +66,10 @@ void renderWithMidi(CInstrument& instrument, const float* const* inputs, float* 
                     BlockCutter::Untouched untouched) {
     BlockCutter block(instrument, inputs, outputs, frames, sampleRate, untouched);
     for (const TimedMidi& event : events) {
-        block.renderUntil(event.frame);
-        instrument.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
+        if (instrument.takesMidi(event.bytes[0], event.bytes[1])) {
+            block.renderUntil(event.frame);
+            instrument.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
+        }
     }
     block.finish();
 }

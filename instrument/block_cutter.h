@@ -56,7 +56,7 @@ private:
 };
 
 // A whole block with its messages, each handed to the instrument at its frame
-// in list order.
+// in list order; the block is not cut for a message the instrument ignores.
 void renderWithMidi(CInstrument& instrument, const float* const* inputs, float* const* outputs,
                     int32_t frames, double sampleRate, std::span<const TimedMidi> events,
                     BlockCutter::Untouched untouched = BlockCutter::Untouched::kLeave);

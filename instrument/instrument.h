@@ -67,6 +67,9 @@ public:
     // mode the controllers Sustain (64), All Sound Off (120) and All Notes Off
     // (123); anything else is ignored. Audio thread.
     void handleMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    // Whether handleMidi acts on a message at all: a front end that cuts its
+    // block at events need not cut for one that changes nothing.
+    [[nodiscard]] bool takesMidi(uint8_t status, uint8_t data1) const;
     // Whether process would leave the outputs as they are (MIDI mode before
     // its first note), for a front end that cuts its block at events.
     [[nodiscard]] bool leavesOutputsAlone() const {

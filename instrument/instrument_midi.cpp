@@ -25,15 +25,26 @@ float noteFrequency(int32_t note) {
     return static_cast<float>(440.0 * static_cast<double>(power));
 }
 
-void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
     const int32_t kind = status & 0xF0;
-    if (kind == kStatusControlChange) {
-        if (paramValue(kParamMidi) != 0.0F) {
-            takeController(data1 & 0x7F, data2 & 0x7F);
-        }
+    if (kind == kStatusNoteOn || kind == kStatusNoteOff) {
+        return true;
+    }
+    if (kind != kStatusControlChange || paramValue(kParamMidi) == 0.0F) {
+        return false;
+    }
+    const int32_t controller = data1 & 0x7F;
+    return controller == kControllerSustain || controller == kControllerAllSoundOff ||
+           controller == kControllerAllNotesOff;
+}
+
+void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+    if (!takesMidi(status, data1)) {
         return;
     }
-    if (kind != kStatusNoteOn && kind != kStatusNoteOff) {
+    const int32_t kind = status & 0xF0;
+    if (kind == kStatusControlChange) {
+        takeController(data1 & 0x7F, data2 & 0x7F);
         return;
     }
     const int32_t note = data1 & 0x7F;

@@ -6,8 +6,12 @@
 void CVSTTemplate::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     BlockCutter block(core, inputs, outputs, sampleFrames, getSampleRate());
     pendingMidi.forEach([this, &block](const TimedMidi& event) {
-        block.renderUntil(event.frame);
-        deliver(event);
+        // A message the instrument ignores needs no cut: dense controller
+        // streams cost nothing.
+        if (core.takesMidi(event.bytes[0], event.bytes[1])) {
+            block.renderUntil(event.frame);
+            deliver(event);
+        }
     });
     block.finish();
     pendingMidi.clear();

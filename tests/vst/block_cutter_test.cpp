@@ -36,12 +36,9 @@ TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteA
     CInstrument cut;
     setUpForKeys(cut);
     Stereo got;
-    const std::vector<TimedMidi> events{{100, {0x90, 60, 100}},
-                                        {100, {0x90, 67, 80}},
-                                        {250, {0xB0, 64, 127}},
-                                        {251, {0x80, 60, 0}},
-                                        {400, {0xB0, 64, 0}},
-                                        {kBlock + 20, {0x90, 72, 90}}};
+    const std::vector<TimedMidi> events{{100, {0x90, 60, 100}}, {100, {0x90, 67, 80}},
+                                        {250, {0xB0, 64, 127}}, {251, {0x80, 60, 0}},
+                                        {400, {0xB0, 64, 0}},   {kBlock + 20, {0x90, 72, 90}}};
     renderWithMidi(cut, nullptr, got.outputs().data(), kBlock, kRate, events);
 
     CInstrument byHand;

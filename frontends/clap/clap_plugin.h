@@ -93,7 +93,6 @@ private:
     void takeNote(uint8_t kind, int32_t channel, int32_t key, double velocity);
     void takeMidi(const uint8_t* bytes);
     void takeParamValue(const clap_event_param_value_t& change);
-    void renderSpan(uint32_t from, uint32_t to);
     void sendReport(uint16_t type, int32_t index, float normalized);
     void sendPending();
     void requestFlush() const;
@@ -109,11 +108,9 @@ private:
     PendingReports pending;
     double sampleRate = 48000.0;
 
-    // Audio thread only (or flush's thread): the block being rendered, the
-    // output list of the call, the frame reports are stamped with, and which
-    // notes are held (a note-off for any other is dropped).
-    float* outputs[2]{};
-    const float* inputs[2]{};
+    // Audio thread only (or flush's thread): the output list of the call, the
+    // frame reports are stamped with, the block's length, and which notes are
+    // held (a note-off for any other is dropped).
     const clap_output_events_t* reportList = nullptr;
     uint32_t reportFrame = 0;
     uint32_t blockFrames = 0;

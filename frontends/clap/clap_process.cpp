@@ -1,11 +1,12 @@
 // The audio callback and the events it reads: each event takes effect at its
-// frame, the block cut there, as the render tool cuts it for the VST module;
-// notes in the CLAP and the MIDI dialect, controllers and parameter values
-// alike. Audio thread (flush on whichever thread the host calls it on);
+// frame, the block cut there by the core's block cutter as every front end
+// cuts it; notes in the CLAP and the MIDI dialect, controllers and parameter
+// values alike. Audio thread (flush on whichever thread the host calls it on);
 // nothing allocated, nothing locked.
 #include <algorithm>
 #include <cmath>
 
+#include "block_cutter.h"
 #include "clap_params.h"
 #include "clap_plugin.h"
 
@@ -33,29 +34,32 @@ void channelsOf(const clap_audio_buffer_t* ports, uint32_t count, Sample** chann
 clap_process_status LumivoxClap::process(const clap_process_t& block) {
     const ReportScope scope(*this, block.out_events);
     blockFrames = block.frames_count;
-    channelsOf(block.audio_inputs, block.audio_inputs_count, inputs);
-    channelsOf(block.audio_outputs, block.audio_outputs_count, outputs);
+    std::array<const float*, 2> inputs{};
+    std::array<float*, 2> outputs{};
+    channelsOf(block.audio_inputs, block.audio_inputs_count, inputs.data());
+    channelsOf(block.audio_outputs, block.audio_outputs_count, outputs.data());
     if (block.audio_outputs_count > 0 && block.audio_outputs != nullptr) {
         block.audio_outputs[0].constant_mask = 0;
     }
-    uint32_t position = 0;
-    const clap_input_events_t* in = block.in_events;
-    const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const clap_event_header_t* event = in->get(in, i);
-        if (event == nullptr) {
-            continue;
+    {
+        // Host buffers hold no silence: what the instrument leaves alone is cleared.
+        BlockCutter cutter(core, inputs.data(), outputs.data(), static_cast<int32_t>(blockFrames),
+                           sampleRate, BlockCutter::Untouched::kClear);
+        const clap_input_events_t* in = block.in_events;
+        const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const clap_event_header_t* event = in->get(in, i);
+            if (event == nullptr) {
+                continue;
+            }
+            // What the peak guard lowers meanwhile applies from the event's frame.
+            reportFrame = event->time;
+            cutter.renderUntil(event->time);
+            takeEvent(*event);
         }
-        // Out of order or past the block: at the earliest frame still open.
-        const uint32_t at = std::clamp(event->time, position, blockFrames);
-        renderSpan(position, at);
-        position = at;
-        reportFrame = at;
-        takeEvent(*event);
+        reportFrame = blockFrames;
+        cutter.finish();
     }
-    renderSpan(position, blockFrames);
-    inputs[0] = inputs[1] = nullptr;
-    outputs[0] = outputs[1] = nullptr;
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -72,29 +76,6 @@ void LumivoxClap::flush(const clap_input_events_t* in, const clap_output_events_
             takeParamValue(reinterpret_cast<const clap_event_param_value_t&>(*event));
         }
     }
-}
-
-void LumivoxClap::renderSpan(uint32_t from, uint32_t to) {
-    if (to <= from) {
-        return;
-    }
-    const uint32_t frames = to - from;
-    std::array<const float*, 2> in{};
-    std::array<float*, 2> out{};
-    // Before its first note MIDI mode leaves the outputs as they are, and the
-    // host's buffers hold whatever was there.
-    const bool silentUntouched = core.paramValue(kParamBypass) == 0.0F &&
-                                 core.paramValue(kParamMidi) != 0.0F && !core.hasSeenNotes();
-    for (size_t c = 0; c < 2; ++c) {
-        in[c] = inputs[c] != nullptr ? inputs[c] + from : nullptr;
-        out[c] = outputs[c] != nullptr ? outputs[c] + from : nullptr;
-        if (silentUntouched && out[c] != nullptr) {
-            std::fill_n(out[c], frames, 0.0F);
-        }
-    }
-    core.process(in.data(), out.data(), static_cast<int32_t>(frames), sampleRate);
-    // What the peak guard lowered meanwhile applies from the span's end.
-    reportFrame = to;
 }
 
 void LumivoxClap::takeEvent(const clap_event_header_t& event) {

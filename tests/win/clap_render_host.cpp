@@ -3,7 +3,8 @@
 // dialects, parameter values inside blocks, the peak guard, a state saved and
 // loaded into a second instance) and writes the samples (raw little-endian
 // 32-bit floats), the parameter texts, the peak guard's reports and the state
-// bytes, for a script to compare across builds. One thread.
+// bytes, for a script to compare across builds. On Windows it also opens the
+// editor (--editor). One thread.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,9 @@
 
 #include "clap_host.h"
 #include "param_ids.h"
+#if defined(_WIN32)
+#include "clap_editor_check.h"
+#endif
 
 namespace {
 
@@ -191,9 +195,34 @@ bool writeFile(const std::string& path, const void* data, size_t size) {
 
 }  // namespace
 
+int editorMain(const char* modulePath) {
+#if defined(_WIN32)
+    const ClapModule module(modulePath);
+    if (module.factory() == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", modulePath, module.error().c_str());
+        return 1;
+    }
+    const std::vector<std::string> failures = checkClapEditor(module);
+    for (const std::string& failure : failures) {
+        std::fprintf(stderr, "editor check failed: %s\n", failure.c_str());
+    }
+    std::printf("editor check: %zu failures\n", failures.size());
+    return failures.empty() ? 0 : 1;
+#else
+    std::fprintf(stderr, "%s: the editor check runs on Windows only\n", modulePath);
+    return 2;
+#endif
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--editor") {
+        return editorMain(argv[2]);
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s MODULE.clap SAMPLES.f32 TEXTS.txt\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s MODULE.clap SAMPLES.f32 TEXTS.txt\n"
+                     "       %s --editor MODULE.clap\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const ClapModule module(argv[1]);

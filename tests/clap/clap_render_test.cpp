@@ -208,4 +208,56 @@ TEST_F(ClapRender, ClapNoteOnOfVelocityZeroStillSounds) {
     EXPECT_GT(energy(left), 0.0);
 }
 
+TEST_F(ClapRender, AChokeEndsNotesAsTheirNoteOffsDo) {
+    // In MIDI voices: a choke of one key, and one of every key (-1), against
+    // the note-offs they stand for.
+    auto renderWith = [this](auto addEnding) {
+        ClapInstance instance(module);
+        EXPECT_NE(instance.plugin(), nullptr) << instance.error();
+        ClapEventList list;
+        list.paramValue(0, kParamMidi, 1.0);
+        list.paramValue(0, kParamHarm1, 1.0);
+        list.paramValue(0, kParamVolume, 0.5);
+        instance.flush(list);
+        EXPECT_TRUE(instance.activate(kSampleRate, 2048));
+        StereoSamples out;
+        std::vector<float> left, right;
+        for (int block = 0; block < 3; ++block) {
+            list.clear();
+            if (block == 0) {
+                list.noteOn(10, 60, 0.8);
+                list.noteOn(20, 64, 0.8);
+                list.noteOn(30, 67, 0.8);
+            } else if (block == 1) {
+                addEnding(list);
+            }
+            instance.process(2048, list, left, right);
+            out.left.insert(out.left.end(), left.begin(), left.end());
+        }
+        return out;
+    };
+    auto choke = [](ClapEventList& list, int16_t key) {
+        clap_event_note_t note{};
+        note.header = {sizeof note, 500, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_CHOKE, 0};
+        note.note_id = -1;
+        note.channel = -1;
+        note.key = key;
+        list.add(note.header);
+    };
+    const StereoSamples offs = renderWith([](ClapEventList& list) {
+        list.noteOff(500, 60);
+        list.noteOff(500, 64);
+        list.noteOff(500, 67);
+    });
+    const StereoSamples chokeAll = renderWith([&](ClapEventList& list) { choke(list, -1); });
+    const StereoSamples oneOff = renderWith([](ClapEventList& list) { list.noteOff(500, 64); });
+    const StereoSamples chokeOne = renderWith([&](ClapEventList& list) { choke(list, 64); });
+    ASSERT_GT(energy(oneOff.left), 1.0);
+    EXPECT_TRUE(sameBits(offs.left, chokeAll.left))
+        << "differs from sample " << firstDifference(offs.left, chokeAll.left);
+    EXPECT_TRUE(sameBits(oneOff.left, chokeOne.left))
+        << "differs from sample " << firstDifference(oneOff.left, chokeOne.left);
+    EXPECT_FALSE(sameBits(offs.left, oneOff.left)) << "the endings must differ to prove anything";
+}
+
 }  // namespace

@@ -437,7 +437,7 @@ clap_process_status ClapInstance::process(uint32_t frames, const ClapEventList& 
     block.frames_count = frames;
     block.audio_inputs = &input;
     block.audio_outputs = &output;
-    block.audio_inputs_count = 1;
+    block.audio_inputs_count = giveInputPort ? 1 : 0;
     block.audio_outputs_count = 1;
     block.in_events = events.list();
     block.out_events = &outputList;

@@ -133,6 +133,9 @@ public:
     int fireTimers();
     int serviceFds();
 
+    // Whether process hands the plug-in its input port at all.
+    bool giveInputPort = true;
+
     // What the plug-in told the host.
     std::vector<ClapOutputEvent> outputEvents;
     int rescans = 0;        // params rescan calls

@@ -41,6 +41,13 @@ clap_process_status LumivoxClap::process(const clap_process_t& block) {
     if (block.audio_outputs_count > 0 && block.audio_outputs != nullptr) {
         block.audio_outputs[0].constant_mask = 0;
     }
+    // A host that gives no input passes silence through Bypass, not the
+    // output buffer's old contents.
+    for (size_t c = 0; c < 2; ++c) {
+        if (inputs[c] == nullptr && outputs[c] != nullptr) {
+            std::fill_n(outputs[c], blockFrames, 0.0F);
+        }
+    }
     {
         // Host buffers hold no silence: what the instrument leaves alone is cleared.
         BlockCutter cutter(core, inputs.data(), outputs.data(), static_cast<int32_t>(blockFrames),

@@ -152,6 +152,11 @@ TEST_F(ClapRender, BypassPassesTheInputOn) {
     instance.process(512, list, left, right, &inLeft, &inRight);
     EXPECT_TRUE(sameBits(left, inLeft));
     EXPECT_TRUE(sameBits(right, inRight));
+    // Without an input port, silence passes, not what the buffers held.
+    instance.giveInputPort = false;
+    instance.process(512, list, left, right);
+    EXPECT_TRUE(sameBits(left, std::vector<float>(512, 0.0F)));
+    EXPECT_TRUE(sameBits(right, std::vector<float>(512, 0.0F)));
 }
 
 // Event streams that must sound as a reference stream does.

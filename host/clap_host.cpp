@@ -77,8 +77,10 @@ int64_t CLAP_ABI readStream(const clap_istream_t* stream, void* buffer, uint64_t
     const size_t left = std::min(memory.in->size(), memory.failAfter) - memory.position;
     const auto given =
         static_cast<size_t>(std::min<uint64_t>({size, uint64_t{memory.piece}, uint64_t{left}}));
-    std::memcpy(buffer, memory.in->data() + memory.position, given);
-    memory.position += given;
+    if (given > 0) {
+        std::memcpy(buffer, memory.in->data() + memory.position, given);
+        memory.position += given;
+    }
     return static_cast<int64_t>(given);
 }
 

@@ -18,9 +18,22 @@ function(lumivox_install_plugin_file target folder)
   install(TARGETS ${target} LIBRARY DESTINATION ${LUMIVOX_INSTALL_PLUGINDIR}/${folder})
 endfunction()
 
-# A plug-in that is a folder (a bundle), whole:
-# lumivox_install_plugin_bundle(<bundle folder in the build tree> <format folder>),
-# e.g. lumivox_install_plugin_bundle(${LUMIVOX_LV2_BUNDLE} lv2) -> lib/lv2/lumivox.lv2/.
+# A plug-in that is a folder (a bundle), whole, its binaries installed as
+# targets so that a stripped install strips them:
+# lumivox_install_plugin_bundle(<bundle folder in the build tree> <format folder>
+#                               <binary targets>... [BINARY_FOLDER <folder in the bundle>]),
+# e.g. lumivox_install_plugin_bundle(${LUMIVOX_LV2_BUNDLE} lv2 lumivox_lv2 lumivox_lv2_ui)
+# -> lib/lv2/lumivox.lv2/, and for a bundle that keeps its binary deeper,
+# lumivox_install_plugin_bundle(<...>/Lumivox.vst3 vst3 Lumivox_vst3
+#                               BINARY_FOLDER Contents/x86_64-linux).
 function(lumivox_install_plugin_bundle bundle folder)
-  install(DIRECTORY ${bundle} DESTINATION ${LUMIVOX_INSTALL_PLUGINDIR}/${folder} USE_SOURCE_PERMISSIONS)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "BINARY_FOLDER" "")
+  get_filename_component(bundle_name ${bundle} NAME)
+  set(destination ${LUMIVOX_INSTALL_PLUGINDIR}/${folder})
+  install(DIRECTORY ${bundle} DESTINATION ${destination} PATTERN "*.so" EXCLUDE)
+  set(binaries ${destination}/${bundle_name})
+  if(arg_BINARY_FOLDER)
+    set(binaries ${binaries}/${arg_BINARY_FOLDER})
+  endif()
+  install(TARGETS ${arg_UNPARSED_ARGUMENTS} LIBRARY DESTINATION ${binaries})
 endfunction()

@@ -2,7 +2,7 @@
 # Builds what users download into dist/: the Debian package
 # lumivox_<version>_<arch>.deb from the release preset, and the Windows
 # archive Lumivox-<version>-windows.zip from the win32 and win64 presets.
-# Both are checked as the test suite checks them before they are left there.
+# Both are checked as the test suite checks its own build's package.
 # LUMIVOX_WINDOWS=0 leaves the archive out.
 set -euo pipefail
 cd "$(dirname "$0")/.."

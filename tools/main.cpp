@@ -43,11 +43,11 @@ std::string besideThisTool(const std::string& file) {
 }
 
 // The build tree keeps the module beside the tool; an installed tool finds it
-// in the plug-in folder of its own prefix (/usr/bin -> /usr/lib/vst).
+// in the plug-in folder of its own prefix (/usr/bin -> /usr/lib/vst), which
+// is also the place an error names when the module is missing.
 std::string defaultModulePath() {
     const std::string beside = besideThisTool(std::string(identity::kModuleBaseName) + ".so");
-    const std::string installed = besideThisTool(LUMIVOX_MODULE_FROM_BINDIR);
-    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
+    return access(beside.c_str(), F_OK) == 0 ? beside : besideThisTool(LUMIVOX_MODULE_FROM_BINDIR);
 }
 
 RenderPlan planFor(const RenderOptions& options, const std::optional<MidiSong>& song) {

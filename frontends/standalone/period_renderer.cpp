@@ -52,6 +52,9 @@ void PeriodRenderer::deliver(const MidiEventView& event) {
         return;
     }
     const uint8_t kind = event.bytes[0] & 0xF0;
+    if (channel && (event.bytes[0] & 0x0F) != *channel) {
+        return;
+    }
     if (kind == kNoteOn || kind == kNoteOff) {
         instrument.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
     } else if (kind == kControlChange) {

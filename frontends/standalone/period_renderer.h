@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "controller_map.h"
 
@@ -34,8 +35,11 @@ public:
 
 class PeriodRenderer {
 public:
-    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers)
-        : instrument(instrument), controllers(controllers) {}
+    // channel: 0 to 15 as in the status byte; the other channels' messages
+    // are dropped before anything else looks at them. None: every channel.
+    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers,
+                   std::optional<uint8_t> channel = std::nullopt)
+        : instrument(instrument), controllers(controllers), channel(channel) {}
 
     // Writes frames samples to left and right. An event past the period, or
     // before an earlier one, takes effect at the first frame not yet rendered.
@@ -49,4 +53,5 @@ private:
 
     CInstrument& instrument;
     const ControllerMap& controllers;
+    std::optional<uint8_t> channel;
 };

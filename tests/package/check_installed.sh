@@ -43,7 +43,8 @@ for program in lumivox lumivox-render; do
     fail "man -l $page failed"
   [ ! -s "$scratch/man.err" ] || { cat "$scratch/man.err"; fail "man -l $page warns"; }
   for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES; do
-    grep -q "^$section\$" <<<"$text" || fail "$program(1) has no $section section"
+    count=$(grep -c "^$section\$" <<<"$text" || true)
+    [ "$count" -eq 1 ] || fail "$program(1) has $count $section sections, not one"
   done
   options=$("$usr/bin/$program" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | sed 's/^[ ,]*//' | sort -u)
   [ -n "$options" ] || fail "no options read from $program --help"

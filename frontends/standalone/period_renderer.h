@@ -1,8 +1,9 @@
 // One audio period of the standalone program: the period is cut at the frame
 // of every incoming MIDI event, the events of a frame reach the instrument
 // before the frames from there on are rendered, as the render tool delivers
-// them to the plug-in. Notes go to the instrument, mapped controllers set
-// their parameter, All Notes Off and All Sound Off release every held note.
+// them to the plug-in. Notes and the instrument's own controllers (Sustain,
+// All Sound Off, All Notes Off) go to the instrument; mapped controllers set
+// their parameter.
 // Audio thread only; nothing allocates, locks or waits.
 #pragma once
 
@@ -49,7 +50,6 @@ public:
 private:
     void deliver(const MidiEventView& event);
     void renderFrames(float* left, float* right, uint32_t first, uint32_t end, double sampleRate);
-    void releaseAllNotes();
 
     CInstrument& instrument;
     const ControllerMap& controllers;

@@ -86,8 +86,8 @@ public:
     }
 
     [[nodiscard]] void* nativeHandle() const override {
-        return reinterpret_cast<void*>(
-            static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
 
 private:

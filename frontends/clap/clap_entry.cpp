@@ -23,7 +23,7 @@ const clap_plugin_descriptor_t kDescriptor{
     "",
     "",
     "",
-    LUMIVOX_VERSION,
+    LUMIVOX_VERSION_TEXT,
     "A chord of up to five voices, each the sum of five harmonics at levels you set",
     kFeatures};
 

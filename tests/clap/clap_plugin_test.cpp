@@ -57,7 +57,7 @@ TEST_F(ClapPlugin, DescriptorNamesTheInstrument) {
     EXPECT_STREQ(d->id, identity::kClapId);
     EXPECT_STREQ(d->name, identity::kEffectName);
     EXPECT_STREQ(d->vendor, identity::kVendorName);
-    EXPECT_GT(std::strlen(d->version), 0U);
+    EXPECT_STREQ(d->version, LUMIVOX_VERSION_TEXT);
     std::set<std::string> features;
     for (const char* const* f = d->features; *f != nullptr; ++f) {
         features.insert(*f);

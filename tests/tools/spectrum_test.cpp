@@ -22,8 +22,7 @@ struct Tone {
 
 // Tones that sound together, cut by a silent gap (hard edges, as a note-off
 // and the next note-on make them) of gapSeconds every periodSeconds.
-std::vector<float> render(const std::vector<Tone>& tones, double seconds, double periodSeconds,
-                          double gapSeconds) {
+std::vector<float> render(const std::vector<Tone>& tones, double seconds, double periodSeconds, double gapSeconds) {
     std::vector<float> out(static_cast<size_t>(seconds * kRate));
     for (size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / kRate;
@@ -62,11 +61,18 @@ const MarkCase kCases[] = {
     {"SteadyToneAndAQuietOne", {{440.0, -6.0}, {659.3, -40.0}}, 9.6, 10.0, 0.0, {440.0, 659.3}},
     // The demo song's breath between its chords: 75 ms of silence every 1.2 s
     // spreads humps 13 Hz apart from 0 Hz up, 35 to 45 dB below the tones.
-    {"ChordCutByGaps", {{130.8, -20.0}, {164.8, -26.0}, {196.0, -26.0}, {261.6, -30.0}, {392.0, -36.0}},
-     9.6, 1.2, 0.075, {130.8, 164.8, 196.0, 261.6, 392.0}},
+    {"ChordCutByGaps",
+     {{130.8, -20.0}, {164.8, -26.0}, {196.0, -26.0}, {261.6, -30.0}, {392.0, -36.0}},
+     9.6,
+     1.2,
+     0.075,
+     {130.8, 164.8, 196.0, 261.6, 392.0}},
     {"QuietHarmonicsOfAGatedNote",
      {{87.3, -20.0}, {174.6, -27.0}, {261.9, -32.0}, {349.2, -38.0}, {436.5, -44.0}},
-     9.6, 1.2, 0.075, {87.3, 174.6, 261.9, 349.2, 436.5}},
+     9.6,
+     1.2,
+     0.075,
+     {87.3, 174.6, 261.9, 349.2, 436.5}},
     {"ShortRenderOfOneFrame", {{1000.0, -12.0}}, 0.05, 1.0, 0.0, {1000.0}},
     {"ToneBelowTheRange", {{440.0, 0.0}, {880.0, -75.0}}, 9.6, 10.0, 0.0, {440.0}},
 };

@@ -127,7 +127,7 @@ ClapModule::~ClapModule() {
     if (entry != nullptr) {
         entry->deinit();
     }
-    if (handle != nullptr) {
+    if (handle != nullptr && !kept) {
         closeLibrary(handle);
     }
 }

@@ -39,9 +39,13 @@ public:
     // is missing or the entry's init refused.
     [[nodiscard]] const clap_plugin_factory_t* factory() const { return pluginFactory; }
     [[nodiscard]] const std::string& error() const { return why; }
+    // Some hosts never unload a module: what it keeps for the life of the
+    // process (the editor's font faces) then stays reachable.
+    void keepUntilExit() { kept = true; }
 
 private:
     void* handle = nullptr;
+    bool kept = false;
     const clap_plugin_entry_t* entry = nullptr;
     const clap_plugin_factory_t* pluginFactory = nullptr;
     std::string why;

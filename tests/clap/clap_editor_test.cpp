@@ -27,6 +27,7 @@ bool xdotool(const std::string& arguments) {
 class ClapEditor : public testing::Test {
 protected:
     void SetUp() override {
+        module.keepUntilExit();
         ASSERT_NE(instance.plugin(), nullptr) << instance.error();
         gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
@@ -180,6 +181,29 @@ TEST_F(ClapEditor, AWindowOfAnotherSystemOrNoneGetsNoEditor) {
     EXPECT_EQ(instance.watchedFdCount(), 0U);
     gui->destroy(plugin);
     EXPECT_EQ(instance.timerCount(), 0U);
+}
+
+TEST_F(ClapEditor, ReopeningManyTimesLeavesNothingBehind) {
+    const clap_plugin_t* plugin = instance.plugin();
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(gui->set_parent(plugin, &window));
+        if (round == 2) {
+            // A host that hands the window over again: the first one goes.
+            ASSERT_TRUE(gui->set_parent(plugin, &window));
+        }
+        EXPECT_EQ(childWindows(), 1U);
+        EXPECT_EQ(instance.watchedFdCount(), 1U);
+        loop([&] { return instance.fireTimers(); }, 3);
+        gui->destroy(plugin);
+        EXPECT_EQ(childWindows(), 0U);
+        EXPECT_EQ(instance.timerCount(), 0U);
+        EXPECT_EQ(instance.watchedFdCount(), 0U);
+    }
 }
 
 }  // namespace

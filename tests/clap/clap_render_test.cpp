@@ -213,6 +213,76 @@ TEST_F(ClapRender, ClapNoteOnOfVelocityZeroStillSounds) {
     EXPECT_GT(energy(left), 0.0);
 }
 
+TEST_F(ClapRender, EventsThatSayNothingChangeNothing) {
+    struct BadEvent {
+        const char* name;
+        void (*add)(ClapEventList& list);
+    };
+    const std::vector<BadEvent> cases{
+        {"a value that is not a number",
+         [](ClapEventList& l) { l.paramValue(300, kParamNote, std::nan("")); }},
+        {"a parameter that does not exist",
+         [](ClapEventList& l) {
+             l.paramValue(300, kNumParams, 0.5);
+             l.paramValue(300, CLAP_INVALID_ID, 0.5);
+         }},
+        {"keys outside MIDI's range",
+         [](ClapEventList& l) {
+             l.noteOn(300, 128, 1.0);
+             l.noteOn(300, -5, 1.0);
+         }},
+        {"events of a foreign event space",
+         [](ClapEventList& l) {
+             clap_event_note_t note{};
+             note.header = {sizeof note, 300, 7, CLAP_EVENT_NOTE_ON, 0};
+             note.key = 72;
+             note.velocity = 1.0;
+             l.add(note.header);
+         }},
+        {"an event shorter than its type",
+         [](ClapEventList& l) {
+             clap_event_param_value_t change{};
+             change.header = {sizeof(clap_event_header_t), 300, CLAP_CORE_EVENT_SPACE_ID,
+                              CLAP_EVENT_PARAM_VALUE, 0};
+             l.add(change.header);
+         }},
+        {"system messages in the MIDI dialect",
+         [](ClapEventList& l) {
+             l.midi(300, 0xF8, 0, 0);
+             l.midi(300, 0x40, 60, 100);  // a data byte where the status belongs
+         }},
+    };
+    auto renderWith = [this](void (*add)(ClapEventList&)) {
+        ClapInstance instance(module);
+        EXPECT_NE(instance.plugin(), nullptr) << instance.error();
+        ClapEventList list;
+        list.paramValue(0, kParamHarm1, 0.8);
+        list.paramValue(0, kParamVolume, 0.5);
+        instance.flush(list);
+        EXPECT_TRUE(instance.activate(kSampleRate, 1024));
+        StereoSamples out;
+        std::vector<float> left, right;
+        for (int block = 0; block < 4; ++block) {
+            list.clear();
+            list.noteOn(100, 60, 0.8);
+            if (block == 1 && add != nullptr) {
+                add(list);
+            }
+            instance.process(1024, list, left, right);
+            out.left.insert(out.left.end(), left.begin(), left.end());
+        }
+        return out;
+    };
+    const StereoSamples plain = renderWith(nullptr);
+    ASSERT_GT(energy(plain.left), 1.0);
+    for (const BadEvent& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StereoSamples bad = renderWith(c.add);
+        EXPECT_TRUE(sameBits(plain.left, bad.left))
+            << "differs from sample " << firstDifference(plain.left, bad.left);
+    }
+}
+
 TEST_F(ClapRender, AChokeEndsNotesAsTheirNoteOffsDo) {
     // In MIDI voices: a choke of one key, and one of every key (-1), against
     // the note-offs they stand for.

@@ -31,7 +31,7 @@ void CEditor::updateControls(int32_t index, float value) {
         valueLabels[at]->setText(valueText(index).data());
         valueLabels[at]->setDirty(true);
     }
-    if (index < kNumControlRows && numberDisplays[at] != nullptr) {
+    if (numberDisplays[at] != nullptr) {
         numberDisplays[at]->setValue(value);
         numberDisplays[at]->setDirty(true);
     }

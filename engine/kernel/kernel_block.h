@@ -17,6 +17,9 @@ constexpr int kMaxLanes = 4;
 // Room for the widest vector group past the last partial.
 constexpr int kPaddedPartials = 28;
 
+// The most frames of one kernel call while amplitudes move (see rampWeights).
+constexpr int32_t kRampFrames = 128;
+
 // What the weights of a layout allow its float sums (see kernel_vector.h).
 enum class SplitTerms : int8_t { kUnknown, kAllowed, kRefused };
 
@@ -37,6 +40,12 @@ struct KernelBlock {
     // Kept by the vector kernels; whoever changes epsilon, level, velocity,
     // gain or count sets it back to kUnknown.
     SplitTerms splitTerms = SplitTerms::kUnknown;
+    // Null while every amplitude holds still. While one moves, the call (of at
+    // most kRampFrames frames) takes entry i's weight at frame n from
+    // rampWeights[i][n] instead of level, velocity and gain: each term is then
+    // cosine * weight, the float sums as ever. Rows reach at least to the
+    // next multiple of 32 frames, zero past the call.
+    const double (*rampWeights)[kRampFrames] = nullptr;
 };
 
 // Writes `frames` (> 0) samples to `out` and advances the block's states.

@@ -252,13 +252,15 @@ struct Oscillators {
     }
 };
 
-// Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
+// Sums one chunk whose cosines are all in its tile, a piece at a time. With
+// kRamp each term is the cosine times its frame's weight from the block's
+// rampWeights (the sums then always round by conversion). A piece
 // is one vector group's terms for kPieceVectors vectors of samples: that many
 // independent sums advance together, which hides the latency of each
 // rounding (interleaved with oscillators, single vectors fit in better).
 // Pieces go group by group, so consecutive pieces are independent too; the
 // sums wait in the accumulator between the groups.
-template <typename Lanes, bool kMidi, int32_t kPieceVectorCount>
+template <typename Lanes, bool kMidi, int32_t kPieceVectorCount, bool kRamp>
 class ChunkSum {
 public:
     using V = typename Lanes::V;
@@ -272,7 +274,7 @@ public:
           block(block),
           accumulator(accumulator),
           groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {
-        if constexpr (kOwnCopies) {
+        if constexpr (kOwnCopies && !kRamp) {
             for (int i = 0; i < groups * Lanes::kWidth; ++i) {
                 level[i] = Lanes::broadcast(block.level[i]);
                 if constexpr (kMidi) {
@@ -284,8 +286,9 @@ public:
 
     // Frames past `frames`, up to the next whole piece, must be defined rows
     // of the tile; their sums are computed and never stored.
-    void begin(const double* chunkTile, int32_t frames, bool splitRounding) {
+    void begin(const double* chunkTile, int32_t chunkStart, int32_t frames, bool splitRounding) {
         tile = chunkTile;
+        start = chunkStart;
         split = splitRounding;
         pieces = (frames + kPieceFrames - 1) / kPieceFrames;
         group = 0;
@@ -362,11 +365,17 @@ private:
         for (int j = 0; j < inGroup; ++j) {
 #pragma GCC unroll 4
             for (int32_t q = 0; q < kPieceVectors; ++q) {
-                V term = Lanes::mul(levelOf(first + j), cosine[q][j]);
-                if constexpr (kMidi) {
-                    term = Lanes::mul(term, velocityOf(first + j));
+                V term;
+                if constexpr (kRamp) {
+                    term = Lanes::mul(cosine[q][j], Lanes::load(block.rampWeights[first + j] +
+                                                                start + pieceStart + q * kWidth));
+                } else {
+                    term = Lanes::mul(levelOf(first + j), cosine[q][j]);
+                    if constexpr (kMidi) {
+                        term = Lanes::mul(term, velocityOf(first + j));
+                    }
+                    term = Lanes::mul(term, gain);
                 }
-                term = Lanes::mul(term, gain);
                 sum[q] = roundToFloat<Lanes, kSumRounding<kSplit>>(Lanes::add(sum[q], term));
             }
         }
@@ -400,6 +409,7 @@ private:
     const KernelBlock& block;
     double* accumulator;
     const double* tile = nullptr;
+    std::ptrdiff_t start = 0;
     const int groups;
     int32_t pieces = 0;
     int group = 0;
@@ -439,7 +449,7 @@ void advance(Oscillators<Lanes, kGroups>& oscillators, bool split, double* tile,
     oscillators.template advanceChunk<false>(tile, length, between);
 }
 
-template <typename Lanes, bool kMidi, int kGroups>
+template <typename Lanes, bool kMidi, bool kRamp, int kGroups>
 bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     constexpr bool kInterleaved = kGroups <= kInterleavedGroupsMax;
@@ -453,7 +463,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     // The weights and coefficients, which decide this, hold for the call, and
     // for the layout unless a still oscillator's state takes part.
     bool termsAllowSplit = false;
-    if constexpr (Lanes::kSplitRounding) {
+    if constexpr (Lanes::kSplitRounding && !kRamp) {
         if (block.splitTerms == SplitTerms::kUnknown) {
             bool dependsOnStates = false;
             termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block, dependsOnStates) &&
@@ -469,7 +479,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     bool splitFirstPass = false;
     bool splitSecondPass = false;
     Scratch<Lanes> scratch;
-    using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4>;
+    using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4, kRamp>;
     Sum sum(block, scratch.accumulator);
     bool reachedFullScale = false;
 
@@ -513,7 +523,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
             }
         }
         if constexpr (!kInterleaved) {
-            sum.begin(tile, length, splitSums);
+            sum.begin(tile, start, length, splitSums);
             sum.finish();
             reachedFullScale =
                 emitChunk<Lanes>(scratch.accumulator, out + start, length) || reachedFullScale;
@@ -525,7 +535,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 emitChunk<Lanes>(scratch.accumulator, out + summedStart, summedLength) ||
                 reachedFullScale;
         }
-        sum.begin(tile, length, splitSums);
+        sum.begin(tile, start, length, splitSums);
         summing = true;
         summedStart = start;
         summedLength = length;
@@ -545,26 +555,30 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
 }
 
 // Chooses the unrolled render for a run-time group count.
-template <typename Lanes, bool kMidi, int kGroups>
+template <typename Lanes, bool kMidi, bool kRamp, int kGroups>
 bool renderGroups(int groups, KernelBlock& block, float* out, int32_t frames) {
     if constexpr (kGroups > 1) {
         if (groups < kGroups) {
-            return renderGroups<Lanes, kMidi, kGroups - 1>(groups, block, out, frames);
+            return renderGroups<Lanes, kMidi, kRamp, kGroups - 1>(groups, block, out, frames);
         }
     }
-    return renderChunks<Lanes, kMidi, kGroups>(block, out, frames);
+    return renderChunks<Lanes, kMidi, kRamp, kGroups>(block, out, frames);
 }
 
-template <typename Lanes, bool kMidi>
+template <typename Lanes, bool kMidi, bool kRamp>
 bool renderMode(KernelBlock& block, float* out, int32_t frames) {
     const int groups = (block.count + Lanes::kWidth - 1) / Lanes::kWidth;
-    return renderGroups<Lanes, kMidi, kMaxGroups<Lanes>>(groups, block, out, frames);
+    return renderGroups<Lanes, kMidi, kRamp, kMaxGroups<Lanes>>(groups, block, out, frames);
 }
 
 template <typename Lanes>
 bool render(KernelBlock& block, float* out, int32_t frames) {
-    return block.midiMode ? renderMode<Lanes, true>(block, out, frames)
-                          : renderMode<Lanes, false>(block, out, frames);
+    if (block.rampWeights != nullptr) {
+        // The weights carry velocity and gain: one form for both modes.
+        return renderMode<Lanes, false, true>(block, out, frames);
+    }
+    return block.midiMode ? renderMode<Lanes, true, false>(block, out, frames)
+                          : renderMode<Lanes, false, false>(block, out, frames);
 }
 
 }  // namespace lumivox::kernel::vector_detail

@@ -54,12 +54,18 @@ LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
 // restored voices' levels; so the values that the state says the ports held
 // count as already read.
 void LumivoxLv2::adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type) {
-    if (saved != nullptr && type == urids.atomVector && size == sizeof(PortValuesVector) &&
+    // Sessions saved before Smooth hold twelve values; its port then stands
+    // where the restored instrument puts it.
+    constexpr uint32_t kTwelveValues = sizeof(LV2_Atom_Vector_Body) + sizeof(float) * kParamSmooth;
+    if (saved != nullptr && type == urids.atomVector &&
+        (size == sizeof(PortValuesVector) || size == kTwelveValues) &&
         saved->child_type == urids.atomFloat && saved->child_size == sizeof(float)) {
         PortValuesVector ports{};
-        std::memcpy(&ports, saved, sizeof(ports));
+        std::memcpy(&ports, saved, size);
+        const int32_t count = size == kTwelveValues ? kParamSmooth : kNumParams;
         for (int32_t i = 0; i < kNumParams; ++i) {
-            lastPortValues[i] = ports.values[i];
+            lastPortValues[i] =
+                i < count ? ports.values[i] : lv2_ports::portFromPlain(i, core.paramValue(i));
         }
         return;
     }

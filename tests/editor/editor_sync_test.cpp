@@ -31,11 +31,11 @@ TEST_F(EditorTest, TheWindowSizeIsKnownBeforeTheFirstOpen) {
     EXPECT_EQ(editor->getFrame(), nullptr);
 }
 
-TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheLastTwoParametersOnlyMenus) {
+TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheTwoMenuParametersOnlyMenus) {
     openOffscreen();
     for (int32_t i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
-        const bool row = i < 10;
+        const bool row = i < 10 || i == kParamSmooth;
         const bool button = i == 0 || i == 8 || i == 9;
         EXPECT_EQ(editor->onOffButtons[static_cast<size_t>(i)] != nullptr, button);
         EXPECT_EQ(editor->sliders[static_cast<size_t>(i)] != nullptr, row && !button);
@@ -56,8 +56,9 @@ TEST_F(EditorTest, OpeningWritesOneDiagnosticLinePerRowWhenAsked) {
     const std::string lines = testing::internal::GetCapturedStderr();
     ::unsetenv("LUMIVOX_DEBUG");
     EXPECT_EQ(lines.rfind("i = 0 value = 0.000000; \ni = 1 value = 0.337", 0), 0U) << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10);
-    EXPECT_NE(lines.find("i = 9 value = 0.000000; \n"), std::string::npos);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
+    EXPECT_NE(lines.find("i = 9 value = 0.000000; \ni = 12 value = 0.000000; \n"),
+              std::string::npos);
 
     editor->close();
     testing::internal::CaptureStderr();
@@ -282,6 +283,6 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesTheSameWindow) {
         editor->close();
     }
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 42U);
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 46U);
     EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), reportsOf(audioMasterEndEdit).size());
 }

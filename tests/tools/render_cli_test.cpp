@@ -126,7 +126,8 @@ TEST_F(RenderTool, WithEveryLevelAtZeroTheRenderIsSilentAndSaysSoInOneLine) {
 }
 
 TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
-    const ToolRun run = render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--list"});
+    const ToolRun run =
+        render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--set", "Smooth=5", "--list"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(scratch.entries().empty());
     std::vector<std::string> lines;
@@ -134,13 +135,14 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 13U) << run.out;
+    ASSERT_EQ(lines.size(), 14U) << run.out;
     const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+(\S+)$)");
     const std::vector<std::vector<std::string>> expected{
         {"0", "Bypass", "", "On", "1"},
         {"1", "Note", "HZ", "440.0000", "0.33733"},
         {"7", "Volume", "dB", "-6.00000", "0.500688"},
         {"10", "Akordy", "", "3.000000", "3"},
+        {"12", "Smooth", "ms", "5.000000", "0.1"},
     };
     for (const auto& want : expected) {
         std::smatch got;
@@ -252,7 +254,7 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
-        {"index out of range", {"--set", "12=0.5"}, "parameter index 12 is outside 0 to 11"},
+        {"index out of range", {"--set", "13=0.5"}, "parameter index 13 is outside 0 to 12"},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
         {"missing MIDI file", {"--midi", "@/absent.mid"}, "cannot read MIDI file '@/absent.mid'"},
         {"bad MIDI file", {"--midi", "@/garbage.mid"}, "bad MIDI file '@/garbage.mid': not a Standard MIDI File"},

@@ -100,10 +100,10 @@ private:
     // and starts its ramps to the layout's weights.
     void fitChannel(int32_t channel, double sampleRate);
     [[nodiscard]] int32_t smoothFrames(double sampleRate) const;
-    // Renders through the kernel with the weights of the channel's ramps,
-    // kernel::kRampFrames at a time; answers whether a sample reached full scale.
+    // Renders through the kernel with the weights of the channel's ramps, in
+    // one call up to each end of a ramp; answers whether a sample reached
+    // full scale.
     bool renderRamped(int32_t frames, float* out, int32_t channel);
-    void fillRampWeights(int32_t channel, int32_t frames);
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
     // Copies a channel's states into the block; returns whether the two
     // channels' states are the same.

@@ -143,8 +143,8 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
         for (int h = 0; h < kNumHarmonics; ++h) {
             const int oscillator = v * kNumHarmonics + h;
             WeightRamp(&ramps)[kNumChannels] = renderState.ramps[oscillator];
-            const bool audible = ramps[0].value != 0.0 || ramps[0].framesLeft > 0 ||
-                                 ramps[1].value != 0.0 || ramps[1].framesLeft > 0;
+            const bool audible = ramps[0].target != 0.0 || ramps[0].framesLeft > 0 ||
+                                 ramps[1].target != 0.0 || ramps[1].framesLeft > 0;
             const bool fading = !inChord && fades && audible;
             if (!coefficients.sounds[h] || (!inChord && !fading)) {
                 // Out of the layout: it starts from silence when it comes back.
@@ -212,14 +212,7 @@ void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
         WeightRamp& ramp = renderState.ramps[slot][channel];
         const double target = renderState.targetWeight[i];
         if (std::bit_cast<uint64_t>(target) != std::bit_cast<uint64_t>(ramp.target)) {
-            ramp.target = target;
-            ramp.framesLeft = rampFrames;
-            if (rampFrames == 0) {
-                ramp.value = target;
-                ramp.step = 0.0;
-            } else {
-                ramp.step = (target - ramp.value) / rampFrames;
-            }
+            ramp.restart(target, rampFrames);
         }
         longest = std::max(longest, ramp.framesLeft);
     }
@@ -227,38 +220,32 @@ void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
     renderState.channelLayout[channel] = renderState.layout;
 }
 
-void CChordEngine::fillRampWeights(int32_t channel, int32_t frames) {
-    const KernelBlock& block = renderState.block;
-    constexpr int32_t kChunk = 32;
-    const int32_t padded = (frames + kChunk - 1) / kChunk * kChunk;
-    for (int32_t i = 0; i < block.count; ++i) {
-        WeightRamp& ramp = renderState.ramps[renderState.slot[i]][channel];
-        double* row = renderState.rampWeights[i];
-        int32_t n = 0;
-        for (; n < frames && ramp.framesLeft > 0; ++n) {
-            row[n] = ramp.next();
-        }
-        for (; n < frames; ++n) {
-            row[n] = ramp.value;
-        }
-        for (; n < padded; ++n) {
-            row[n] = 0.0;
-        }
-    }
-}
-
 bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     namespace kernel = lumivox::kernel;
     KernelBlock& block = renderState.block;
     const kernel::KernelFunction render = kernel::kernelFor(kernel::pathFor(block.count));
     bool reachedFullScale = false;
-    block.rampWeights = renderState.rampWeights;
-    for (int32_t done = 0; done < frames; done += kernel::kRampFrames) {
-        const int32_t length = std::min(frames - done, kernel::kRampFrames);
-        fillRampWeights(channel, length);
+    block.ramping = true;
+    for (int32_t done = 0; done < frames;) {
+        // Each call ends where the first ramp still running ends, so that no
+        // line runs past its target.
+        int32_t length = frames - done;
+        for (int32_t i = 0; i < block.count; ++i) {
+            const WeightRamp& ramp = renderState.ramps[renderState.slot[i]][channel];
+            block.rampTarget[i] = ramp.target;
+            block.rampStep[i] = ramp.step;
+            block.rampLast[i] = static_cast<double>(ramp.framesLeft - 1);
+            if (ramp.framesLeft > 0) {
+                length = std::min(length, ramp.framesLeft);
+            }
+        }
         reachedFullScale = render(block, out + done, length) || reachedFullScale;
+        for (int32_t i = 0; i < block.count; ++i) {
+            renderState.ramps[renderState.slot[i]][channel].advance(length);
+        }
+        done += length;
     }
-    block.rampWeights = nullptr;
+    block.ramping = false;
     int32_t& left = renderState.rampFramesLeft[channel];
     left = left > frames ? left - frames : 0;
     return reachedFullScale;
@@ -270,7 +257,7 @@ bool CChordEngine::voiceSilent(int32_t voice) const {
     }
     for (int h = 0; h < kNumHarmonics; ++h) {
         for (const WeightRamp& ramp : renderState.ramps[voice * kNumHarmonics + h]) {
-            if (ramp.value != 0.0 || ramp.framesLeft > 0) {
+            if (ramp.target != 0.0 || ramp.framesLeft > 0) {
                 return false;
             }
         }
@@ -284,7 +271,7 @@ double CChordEngine::voiceWeight(int32_t voice) const {
     }
     double sum = 0.0;
     for (int h = 0; h < kNumHarmonics; ++h) {
-        sum += std::fabs(renderState.ramps[voice * kNumHarmonics + h][0].value);
+        sum += std::fabs(renderState.ramps[voice * kNumHarmonics + h][0].value());
     }
     return sum;
 }

@@ -25,24 +25,34 @@ struct SettingsSnapshot {
 };
 
 // One partial's weight (level times velocity times gain) on one channel,
-// moving in a straight line to its target: step is added once per frame and
-// the last frame lands on the target exactly. A finished ramp has no frames
-// left and holds its target.
+// moving in a straight line to its target: with k frames left it stands at
+// target - k * step, so that the last frame lands on the target exactly. A
+// finished ramp has no frames left and a step of 0.
 struct WeightRamp {
-    double value = 0.0;
     double target = 0.0;
     double step = 0.0;
     int32_t framesLeft = 0;
 
-    [[nodiscard]] double next() {
-        if (framesLeft > 0) {
-            value = --framesLeft == 0 ? target : value + step;
+    [[nodiscard]] double value() const {
+        return framesLeft > 0 ? target - static_cast<double>(framesLeft) * step : target;
+    }
+    // A ramp of `frames` (0: a jump) from where it stands now to `to`.
+    void restart(double to, int32_t frames) {
+        const double from = value();
+        target = to;
+        framesLeft = frames;
+        step = frames > 0 ? (to - from) / frames : 0.0;
+    }
+    void advance(int32_t frames) {
+        if (framesLeft > frames) {
+            framesLeft -= frames;
+        } else {
+            framesLeft = 0;
+            step = 0.0;
         }
-        return value;
     }
     [[nodiscard]] bool sameAs(const WeightRamp& other) const {
-        return value == other.value && target == other.target && step == other.step &&
-               framesLeft == other.framesLeft;
+        return target == other.target && step == other.step && framesLeft == other.framesLeft;
     }
 };
 
@@ -94,9 +104,6 @@ struct RenderState {
     // Whether the layout holds partials that the settings no longer sound,
     // kept until they have faded out.
     bool layoutHasFading = false;
-    // The weights of one kernel call while ramps run.
-    alignas(
-        32) double rampWeights[lumivox::kernel::kPaddedPartials][lumivox::kernel::kRampFrames]{};
     // Render calls so far, so that channel 1 knows whether channel 0's run was
     // the call just before.
     uint64_t calls = 0;

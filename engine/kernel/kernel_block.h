@@ -17,9 +17,6 @@ constexpr int kMaxLanes = 4;
 // Room for the widest vector group past the last partial.
 constexpr int kPaddedPartials = 28;
 
-// The most frames of one kernel call while amplitudes move (see rampWeights).
-constexpr int32_t kRampFrames = 128;
-
 // What the weights of a layout allow its float sums (see kernel_vector.h).
 enum class SplitTerms : int8_t { kUnknown, kAllowed, kRefused };
 
@@ -40,12 +37,17 @@ struct KernelBlock {
     // Kept by the vector kernels; whoever changes epsilon, level, velocity,
     // gain or count sets it back to kUnknown.
     SplitTerms splitTerms = SplitTerms::kUnknown;
-    // Null while every amplitude holds still. While one moves, the call (of at
-    // most kRampFrames frames) takes entry i's weight at frame n from
-    // rampWeights[i][n] instead of level, velocity and gain: each term is then
-    // cosine * weight, the float sums as ever. Rows reach at least to the
-    // next multiple of 32 frames, zero past the call.
-    const double (*rampWeights)[kRampFrames] = nullptr;
+    // False while every amplitude holds still. While one moves, entry i's
+    // term at frame n of the call is cosine * weight with
+    //   weight = rampTarget[i] - (rampLast[i] - n) * rampStep[i]
+    // in place of level, velocity and gain (the float sums as ever): a
+    // straight line that lands on the target exactly at frame rampLast[i].
+    // The caller ends the call there, so that no line runs past it; an entry
+    // that holds still has a step of 0.
+    bool ramping = false;
+    alignas(32) double rampTarget[kPaddedPartials]{};
+    alignas(32) double rampStep[kPaddedPartials]{};
+    alignas(32) double rampLast[kPaddedPartials]{};
 };
 
 // Writes `frames` (> 0) samples to `out` and advances the block's states.

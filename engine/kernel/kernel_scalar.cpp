@@ -36,7 +36,8 @@ bool renderSamples(KernelBlock& block, float* out, int32_t frames) {
     return reachedFullScale;
 }
 
-// While amplitudes move: every term is the cosine times its frame's weight.
+// While amplitudes move: every term is the cosine times its frame's weight
+// (kernel_block.h).
 bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
     const int32_t count = block.count;
     bool reachedFullScale = false;
@@ -50,7 +51,9 @@ bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
                                               static_cast<double>(c) * epsilon);
             block.cosState[i] = c;
             block.sinState[i] = s;
-            const double term = static_cast<double>(c) * block.rampWeights[i][n];
+            const double weight = block.rampTarget[i] -
+                                  (block.rampLast[i] - static_cast<double>(n)) * block.rampStep[i];
+            const double term = static_cast<double>(c) * weight;
             accumulator = static_cast<float>(static_cast<double>(accumulator) + term);
         }
         out[n] = accumulator;
@@ -62,7 +65,7 @@ bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
 }  // namespace
 
 bool renderScalar(KernelBlock& block, float* out, int32_t frames) {
-    if (block.rampWeights != nullptr) {
+    if (block.ramping) {
         return renderRamped(block, out, frames);
     }
     return block.midiMode ? renderSamples<true>(block, out, frames)

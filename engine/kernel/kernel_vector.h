@@ -252,14 +252,17 @@ struct Oscillators {
     }
 };
 
+// The frame offsets of the lanes, for the weights of moving amplitudes.
+alignas(32) constexpr double kLaneFrames[kMaxLanes] = {0.0, 1.0, 2.0, 3.0};
+
 // Sums one chunk whose cosines are all in its tile, a piece at a time. With
-// kRamp each term is the cosine times its frame's weight from the block's
-// rampWeights (the sums then always round by conversion). A piece
-// is one vector group's terms for kPieceVectors vectors of samples: that many
-// independent sums advance together, which hides the latency of each
-// rounding (interleaved with oscillators, single vectors fit in better).
-// Pieces go group by group, so consecutive pieces are independent too; the
-// sums wait in the accumulator between the groups.
+// kRamp each term is the cosine times its frame's weight on the line that
+// the block describes (kernel_block.h); those sums always round by
+// conversion. A piece is one vector group's terms for kPieceVectors vectors
+// of samples: that many independent sums advance together, which hides the
+// latency of each rounding (interleaved with oscillators, single vectors fit
+// in better). Pieces go group by group, so consecutive pieces are
+// independent too; the sums wait in the accumulator between the groups.
 template <typename Lanes, bool kMidi, int32_t kPieceVectorCount, bool kRamp>
 class ChunkSum {
 public:
@@ -361,14 +364,27 @@ private:
             Lanes::transpose(tile + ((firstRow + q * kWidth) * kWidth), cosine[q]);
             sum[q] = group == 0 ? Lanes::zero() : Lanes::load(sums + q * kWidth);
         }
+        // The frame of each lane of the piece's first vector.
+        const V firstFrames = Lanes::add(Lanes::broadcast(static_cast<double>(start + pieceStart)),
+                                         Lanes::load(kLaneFrames));
 #pragma GCC unroll 4
         for (int j = 0; j < inGroup; ++j) {
+            V last{};
+            V target{};
+            V step{};
+            if constexpr (kRamp) {
+                last = Lanes::broadcast(block.rampLast[first + j]);
+                target = Lanes::broadcast(block.rampTarget[first + j]);
+                step = Lanes::broadcast(block.rampStep[first + j]);
+            }
 #pragma GCC unroll 4
             for (int32_t q = 0; q < kPieceVectors; ++q) {
                 V term;
                 if constexpr (kRamp) {
-                    term = Lanes::mul(cosine[q][j], Lanes::load(block.rampWeights[first + j] +
-                                                                start + pieceStart + q * kWidth));
+                    const V frames =
+                        Lanes::add(firstFrames, Lanes::broadcast(static_cast<double>(q * kWidth)));
+                    const V weight = Lanes::sub(target, Lanes::mul(Lanes::sub(last, frames), step));
+                    term = Lanes::mul(cosine[q][j], weight);
                 } else {
                     term = Lanes::mul(levelOf(first + j), cosine[q][j]);
                     if constexpr (kMidi) {
@@ -573,7 +589,7 @@ bool renderMode(KernelBlock& block, float* out, int32_t frames) {
 
 template <typename Lanes>
 bool render(KernelBlock& block, float* out, int32_t frames) {
-    if (block.rampWeights != nullptr) {
+    if (block.ramping) {
         // The weights carry velocity and gain: one form for both modes.
         return renderMode<Lanes, false, true>(block, out, frames);
     }

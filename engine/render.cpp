@@ -225,11 +225,11 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     KernelBlock& block = renderState.block;
     const kernel::KernelFunction render = kernel::kernelFor(kernel::pathFor(block.count));
     bool reachedFullScale = false;
-    block.ramping = true;
     for (int32_t done = 0; done < frames;) {
         // Each call ends where the first ramp still running ends, so that no
         // line runs past its target.
         int32_t length = frames - done;
+        bool running = false;
         for (int32_t i = 0; i < block.count; ++i) {
             const WeightRamp& ramp = renderState.ramps[renderState.slot[i]][channel];
             block.rampTarget[i] = ramp.target;
@@ -237,8 +237,12 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
             block.rampLast[i] = static_cast<double>(ramp.framesLeft - 1);
             if (ramp.framesLeft > 0) {
                 length = std::min(length, ramp.framesLeft);
+                running = true;
             }
         }
+        // Once every ramp has ended on a layout of sounding partials only,
+        // the rest of the call is the steady render.
+        block.ramping = running || renderState.layoutHasFading;
         reachedFullScale = render(block, out + done, length) || reachedFullScale;
         for (int32_t i = 0; i < block.count; ++i) {
             renderState.ramps[renderState.slot[i]][channel].advance(length);

@@ -2,7 +2,9 @@
 // how it refuses bad input.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <regex>
 
 #include "smf_builder.h"
@@ -190,6 +192,81 @@ TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
     for (const Note n : {Note{0.25, 0.75, 261.62555}, Note{0.75, 1.25, 329.62756}, Note{1.25, 1.5, 391.99542}}) {
         const std::vector<float> part = slice(wav.left, n.from, n.to, kRate);
         EXPECT_NEAR(strongestPartial(part, kRate, 200, 500), n.hz, 0.1) << n.from;
+    }
+}
+
+// A busy performance: a chord, a sixth and seventh note that find no slot, a
+// release and a new note on one tick, a key pressed again, a velocity change
+// of a held note, all at 0 dB so that the peak guard acts.
+std::vector<uint8_t> busySong() {
+    TrackBuilder track;
+    track.tempo(0, 500000)
+        .at(100, {0x90, 60, 100})
+        .at(0, {0x90, 64, 90})
+        .at(37, {0x90, 67, 80})
+        .at(200, {0x90, 70, 127})
+        .at(0, {0x90, 72, 60})
+        .at(0, {0x90, 76, 60})
+        .at(0, {0x90, 79, 60})
+        .at(300, {0x80, 64, 0})
+        .at(0, {0x90, 62, 110})
+        .at(150, {0x90, 60, 30})
+        .at(200, {0x80, 60, 0})
+        .at(5, {0x90, 60, 127})
+        .at(400, {0x80, 60, 0})
+        .at(0, {0x80, 62, 0})
+        .at(0, {0x80, 67, 0})
+        .at(0, {0x80, 70, 0})
+        .at(0, {0x80, 72, 0})
+        .end();
+    return smfBytes(0, 480, {track});
+}
+
+// FNV-1a over the bits of both channels, left first.
+uint64_t sampleDigest(const WavContents& wav) {
+    uint64_t digest = 14695981039346656037ULL;
+    for (const std::vector<float>* channel : {&wav.left, &wav.right}) {
+        for (const float sample : *channel) {
+            const auto bits = std::bit_cast<uint32_t>(sample);
+            for (int byte = 0; byte < 4; ++byte) {
+                digest = (digest ^ ((bits >> (8 * byte)) & 0xFFU)) * 1099511628211ULL;
+            }
+        }
+    }
+    return digest;
+}
+
+// With Smooth at 0 the samples are those of the instrument before Smooth
+// existed: the digests were recorded from that build's render of the same
+// song and settings.
+TEST_F(RenderTool, SmoothAtZeroRendersTheSamplesOfTheBuildBeforeIt) {
+    writeBytes(scratch.file("busy.mid"), busySong());
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        uint64_t digest;
+    } kCases[] = {
+        {"MIDI mode",
+         {"--midi-mode", "--set", "1Harm=100", "--set", "2Harm=60", "--set", "3Harm=35", "--set", "5Harm=10", "--set",
+          "Volume=0dB", "--block", "37"},
+         0xbf6cdd5431518d48ULL},
+        {"chord mode",
+         {"--chord", "DUR12", "--set", "1Harm=80", "--set", "4Harm=40", "--set", "Volume=-3dB", "--block", "256"},
+         0x04411ed76fcc218dULL},
+    };
+    for (const auto& c : kCases) {
+        for (const char* smooth : {"Smooth=0", "Smooth=5"}) {
+            std::vector<std::string> arguments{"--midi", scratch.file("busy.mid"), "--tail", "0.3", "--set", smooth};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const ToolRun run = render(arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const uint64_t digest = sampleDigest(readWav(scratch.file("out.wav")));
+            if (smooth == std::string("Smooth=0")) {
+                EXPECT_EQ(digest, c.digest) << c.what << std::hex << ": 0x" << digest;
+            } else {
+                EXPECT_NE(digest, c.digest) << c.what << ": the song has edges to smooth";
+            }
+        }
     }
 }
 

@@ -45,8 +45,7 @@ struct Recording {
 
 // Plays a scenario: the engine's settings change between blocks, and the
 // recording keeps every sample and the final oscillator states.
-using Scenario = void (*)(CChordEngine&, const std::function<void(int32_t, float)>&,
-                          std::mt19937&);
+using Scenario = void (*)(CChordEngine&, const std::function<void(int32_t, float)>&, std::mt19937&);
 
 Recording record(Scenario scenario) {
     auto engine = std::make_unique<CChordEngine>();
@@ -67,8 +66,10 @@ Recording record(Scenario scenario) {
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
             for (int c = 0; c < kNumChannels; ++c) {
-                recording.states.push_back(std::bit_cast<uint32_t>(engine->oscillators(v).cosState[h][c]));
-                recording.states.push_back(std::bit_cast<uint32_t>(engine->oscillators(v).sinState[h][c]));
+                recording.states.push_back(
+                    std::bit_cast<uint32_t>(engine->oscillators(v).cosState[h][c]));
+                recording.states.push_back(
+                    std::bit_cast<uint32_t>(engine->oscillators(v).sinState[h][c]));
             }
         }
     }
@@ -128,8 +129,8 @@ void midiMoves(CChordEngine& engine, const std::function<void(int32_t, float)>& 
             if (held) {
                 engine.setVoiceFrequency(slot, 440.0F * std::exp2((note - 69) / 12.0F));
             }
-            engine.setVelocity(slot, held ? std::uniform_real_distribution<float>(0.1F, 1.0F)(random)
-                                          : 0.0F);
+            engine.setVelocity(
+                slot, held ? std::uniform_real_distribution<float>(0.1F, 1.0F)(random) : 0.0F);
         }
         render(blockLength(random), 1.0F);
     }
@@ -252,7 +253,8 @@ TEST(RampShape, FollowsTheLineAndEndsOnTheSteadyRender) {
             EXPECT_NEAR(a[n], line, 2e-6) << "frame " << n;
         }
         for (int32_t n = kRamp; n < 256; ++n) {
-            ASSERT_EQ(std::bit_cast<uint32_t>(a[n]), std::bit_cast<uint32_t>(b[n])) << "frame " << n;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a[n]), std::bit_cast<uint32_t>(b[n]))
+                << "frame " << n;
         }
     }
 }

@@ -89,8 +89,8 @@ protected:
         edge.change(*this, *effect);
         renderSeconds(0.3);
         const auto ms = [](double m) { return static_cast<size_t>(m * kRate / 1000.0); };
-        const double held =
-            std::max(largestStep(at - ms(200), at - ms(20)), largestStep(at + ms(50), at + ms(250)));
+        const double held = std::max(largestStep(at - ms(200), at - ms(20)),
+                                     largestStep(at + ms(50), at + ms(250)));
         return largestStep(at - 1, at + ms(20)) / held;
     }
 };
@@ -103,12 +103,15 @@ TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
     const Edge kEdges[] = {
         {"note-on of a chord", true, [](SmoothTest&, CVSTTemplate&) {},
          [](SmoothTest& t, CVSTTemplate&) { chordOn(t); }},
-        {"note-off of a chord", true,
-         [](SmoothTest& t, CVSTTemplate&) { chordOn(t); },
+        {"note-off of a chord", true, [](SmoothTest& t, CVSTTemplate&) { chordOn(t); },
          [](SmoothTest& t, CVSTTemplate&) { chordOff(t); }},
         {"velocity of a held note", true,
-         [](SmoothTest& t, CVSTTemplate&) { t.play({{kOn, 62, 20}}); },
-         [](SmoothTest& t, CVSTTemplate&) { t.play({{kOn, 62, 127}}); }},
+         [](SmoothTest& t, CVSTTemplate&) {
+             t.play({{kOn, 62, 20}});
+         },
+         [](SmoothTest& t, CVSTTemplate&) {
+             t.play({{kOn, 62, 127}});
+         }},
         {"chord DUR to DUR7", false,
          [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 0.0F); },
          [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 3.0F); }},
@@ -117,8 +120,7 @@ TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
          [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 4.0F); }},
         {"harmonic level", false, [](SmoothTest&, CVSTTemplate& e) { setLevels(e, {5}); },
          [](SmoothTest&, CVSTTemplate& e) { setLevels(e, {100}); }},
-        {"Volume", false,
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamVolume, 0.02F); },
+        {"Volume", false, [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamVolume, 0.02F); },
          [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamVolume, 1.0F); }},
     };
     for (const Edge& edge : kEdges) {
@@ -126,8 +128,9 @@ TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
         const double smoothed = edgeOverHeld(edge, kSmooth5Ms);
         EXPECT_TRUE(channelsAlike);
         const double plain = edgeOverHeld(edge, 0.0F);
-        std::printf("%-26s largest step at the edge / while held: Smooth 5 ms %.3f, Smooth 0 %.3f\n",
-                    edge.what, smoothed, plain);
+        std::printf(
+            "%-26s largest step at the edge / while held: Smooth 5 ms %.3f, Smooth 0 %.3f\n",
+            edge.what, smoothed, plain);
         EXPECT_LE(smoothed, 1.5);
         EXPECT_GT(plain, 1.5);
     }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "editor_fixture.h"
+#include "editor_layout.h"
 
 namespace {
 
@@ -83,25 +84,35 @@ TEST_F(EditorTest, ClickingBypassAutomatesItInsideOneGesture) {
     EXPECT_EQ(editor->numberDisplays[kParamBypass]->getValue(), 1.0F);
 }
 
+// A row in the columns and Smooth's row below the menus alike.
 TEST_F(EditorTest, DraggingASliderPastItsRightEndSetsOne) {
-    CFrame& frame = openOffscreen();
-    const int32_t y = sliderY(kParamHarm2);
-    frame.onPointerDown({62, y});  // on the handle at 0
-    frame.onPointerMoved({150, y});
-    frame.onPointerMoved({400, y});
-    frame.onPointerUp({400, y});
+    const struct {
+        int32_t index;
+        const char* text;
+    } kRows[] = {{kParamHarm2, "100.0000 %"}, {kParamSmooth, "500.0000 ms"}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.index);
+        editor->close();
+        reports.clear();
+        CFrame& frame = openOffscreen();
+        const int32_t y = editor_layout::paramRowPlace(row.index).y + 8;
+        frame.onPointerDown({62, y});  // on the handle at 0
+        frame.onPointerMoved({150, y});
+        frame.onPointerMoved({400, y});
+        frame.onPointerUp({400, y});
 
-    const std::vector<HostReport> automated = reportsOf(audioMasterAutomate);
-    ASSERT_GE(automated.size(), 2U);
-    EXPECT_EQ(automated.back().index, kParamHarm2);
-    EXPECT_EQ(automated.back().value, 1.0F);
-    EXPECT_EQ(reports.front().opcode, audioMasterBeginEdit);
-    EXPECT_EQ(reports.back().opcode, audioMasterEndEdit);
-    EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), 1U);
-    EXPECT_EQ(reportsOf(audioMasterEndEdit).size(), 1U);
-    EXPECT_EQ(editor->sliders[kParamHarm2]->handleLeft(), 207);
-    EXPECT_EQ(editor->valueLabels[kParamHarm2]->getText(), "100.0000 %");
-    EXPECT_EQ(effect->getParameter(kParamHarm2), 1.0F);
+        const std::vector<HostReport> automated = reportsOf(audioMasterAutomate);
+        ASSERT_GE(automated.size(), 2U);
+        EXPECT_EQ(automated.back().index, row.index);
+        EXPECT_EQ(automated.back().value, 1.0F);
+        EXPECT_EQ(reports.front().opcode, audioMasterBeginEdit);
+        EXPECT_EQ(reports.back().opcode, audioMasterEndEdit);
+        EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), 1U);
+        EXPECT_EQ(reportsOf(audioMasterEndEdit).size(), 1U);
+        EXPECT_EQ(editor->sliders[static_cast<size_t>(row.index)]->handleLeft(), 207);
+        EXPECT_EQ(editor->valueLabels[static_cast<size_t>(row.index)]->getText(), row.text);
+        EXPECT_EQ(effect->getParameter(row.index), 1.0F);
+    }
 }
 
 TEST_F(EditorTest, AClickOnTheTrackCentresTheHandleThere) {

@@ -148,6 +148,18 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
           {kParamNote, 220.0F}},
          {{0, {kNoteOn, 45, 100}}, {64, {kNoteOn, 48, 100}}},
          64},
+        {"midi voices with Smooth 5 ms through its port after the older ones",
+         {{kParamMidi, 1.0F},
+          {kParamHarm1, 80.0F},
+          {kParamHarm2, 30.0F},
+          {kParamVolume, 0.0F},
+          {kParamSmooth, 5.0F}},
+         {{300, {kNoteOn, 57, 127}},
+          {301, {kNoteOn, 61, 64}},
+          {2049, {kNoteOff, 57, 0}},
+          {2100, {kNoteOn, 64, 90}},
+          {6000, {kNoteOff, 61, 0}}},
+         256},
     };
     for (const EqualityCase& c : cases) {
         SCOPED_TRACE(c.name);

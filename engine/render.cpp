@@ -223,7 +223,7 @@ void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
 bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     namespace kernel = lumivox::kernel;
     KernelBlock& block = renderState.block;
-    const kernel::KernelFunction render = kernel::kernelFor(kernel::pathFor(block.count));
+    const kernel::KernelPath path = kernel::pathFor(block.count);
     bool reachedFullScale = false;
     for (int32_t done = 0; done < frames;) {
         // Each call ends where the first ramp still running ends, so that no
@@ -242,14 +242,15 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
         }
         // Once every ramp has ended on a layout of sounding partials only,
         // the rest of the call is the steady render.
-        block.ramping = running || renderState.layoutHasFading;
+        const kernel::KernelFunction render = running || renderState.layoutHasFading
+                                                  ? kernel::rampKernelFor(path)
+                                                  : kernel::kernelFor(path);
         reachedFullScale = render(block, out + done, length) || reachedFullScale;
         for (int32_t i = 0; i < block.count; ++i) {
             renderState.ramps[renderState.slot[i]][channel].advance(length);
         }
         done += length;
     }
-    block.ramping = false;
     int32_t& left = renderState.rampFramesLeft[channel];
     left = left > frames ? left - frames : 0;
     return reachedFullScale;
@@ -284,14 +285,21 @@ bool CChordEngine::gatherStates(int32_t channel) {
     KernelBlock& block = renderState.block;
     uint32_t differ = 0;
     for (int32_t i = 0; i < block.count; ++i) {
-        const WeightRamp(&ramps)[kNumChannels] = renderState.ramps[renderState.slot[i]];
-        differ |= ramps[0].sameAs(ramps[1]) ? 0U : 1U;
         const float(&cosine)[kNumChannels] = *renderState.cosHome[i];
         const float(&sine)[kNumChannels] = *renderState.sinHome[i];
         block.cosState[i] = cosine[channel];
         block.sinState[i] = sine[channel];
         differ |= std::bit_cast<uint32_t>(cosine[0]) ^ std::bit_cast<uint32_t>(cosine[1]);
         differ |= std::bit_cast<uint32_t>(sine[0]) ^ std::bit_cast<uint32_t>(sine[1]);
+    }
+    // Ramps that have ended on both channels hold the layout's targets, the
+    // same on both wherever the channels share the layout (and only then may
+    // one take the other's run): only running ones need comparing.
+    if (renderState.rampFramesLeft[0] > 0 || renderState.rampFramesLeft[1] > 0) {
+        for (int32_t i = 0; i < block.count; ++i) {
+            const WeightRamp(&ramps)[kNumChannels] = renderState.ramps[renderState.slot[i]];
+            differ |= ramps[0].sameAs(ramps[1]) ? 0U : 1U;
+        }
     }
     return differ == 0;
 }

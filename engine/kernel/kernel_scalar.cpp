@@ -36,9 +36,11 @@ bool renderSamples(KernelBlock& block, float* out, int32_t frames) {
     return reachedFullScale;
 }
 
+}  // namespace
+
 // While amplitudes move: every term is the cosine times its frame's weight
 // (kernel_block.h).
-bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
+bool renderScalarRamped(KernelBlock& block, float* out, int32_t frames) {
     const int32_t count = block.count;
     bool reachedFullScale = false;
     for (int32_t n = 0; n < frames; ++n) {
@@ -62,12 +64,7 @@ bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
     return reachedFullScale;
 }
 
-}  // namespace
-
 bool renderScalar(KernelBlock& block, float* out, int32_t frames) {
-    if (block.ramping) {
-        return renderRamped(block, out, frames);
-    }
     return block.midiMode ? renderSamples<true>(block, out, frames)
                           : renderSamples<false>(block, out, frames);
 }

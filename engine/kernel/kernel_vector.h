@@ -587,12 +587,15 @@ bool renderMode(KernelBlock& block, float* out, int32_t frames) {
     return renderGroups<Lanes, kMidi, kRamp, kMaxGroups<Lanes>>(groups, block, out, frames);
 }
 
+// While amplitudes move: the weights carry velocity and gain, one form for
+// both modes.
+template <typename Lanes>
+bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
+    return renderMode<Lanes, false, true>(block, out, frames);
+}
+
 template <typename Lanes>
 bool render(KernelBlock& block, float* out, int32_t frames) {
-    if (block.ramping) {
-        // The weights carry velocity and gain: one form for both modes.
-        return renderMode<Lanes, false, true>(block, out, frames);
-    }
     return block.midiMode ? renderMode<Lanes, true, false>(block, out, frames)
                           : renderMode<Lanes, false, false>(block, out, frames);
 }

@@ -1,11 +1,12 @@
 // The render call: runs on the audio thread and allocates nothing. It takes one
 // snapshot of the settings, turns it into a block of sounding partials (kept
 // while the settings stay as they are) and hands that to the fastest kernel
-// the processor runs. With a smoothing time, a changed weight moves there
-// frame by frame: the kernel then takes every frame's weights from a table,
-// and once the ramps end it renders as before. Every kernel keeps the rounding of every step (floats
-// stored, double arithmetic between two stores) because the output is
-// defined to the bit.
+// the processor runs. With a smoothing time, a changed weight moves to its
+// new value in a straight line, frame by frame: a ramped kernel computes the
+// line in its loop, and once the ramps end the steady kernel renders as
+// before. Every kernel keeps the rounding of every step (floats stored,
+// double arithmetic between two stores) because the output is defined to
+// the bit.
 #include <algorithm>
 #include <bit>
 #include <cmath>

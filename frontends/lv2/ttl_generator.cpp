@@ -198,11 +198,11 @@ std::string plugin() {
            "    rdfs:comment \"Every setting and every voice's harmonic levels, in the "
            "instrument's binary form.\" ;\n"
            "    rdfs:range atom:Chunk .\n\n";
-    ttl +=
-        std::string("<") + lv2_uris::kPortsKey +
-        ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
-        "    rdfs:comment \"The twelve control ports' values as the plug-in last read them.\" ;\n"
-        "    rdfs:range atom:Vector .\n\n";
+    ttl += std::string("<") + lv2_uris::kPortsKey +
+           ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
+           "    rdfs:comment \"The parameters' control ports' values as the plug-in last read "
+           "them.\" ;\n"
+           "    rdfs:range atom:Vector .\n\n";
     ttl += std::string("<") + lv2_uris::kUi + ">\n";
     ttl += "    a ui:X11UI ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";

@@ -37,7 +37,7 @@ void record(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t 
 
 class Lv2UiControlsTest : public ::testing::Test {
 protected:
-    // The plug-in's report of its twelve plain values, as the notify port carries it.
+    // The plug-in's report of its plain values, as the notify port carries it.
     std::vector<uint8_t> valuesMessage(const std::array<float, kNumParams>& plain) {
         std::vector<uint8_t> buffer(256);
         LV2_Atom_Forge forge{};

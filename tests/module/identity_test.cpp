@@ -18,7 +18,7 @@ protected:
     void SetUp() override { ASSERT_NE(host.effect(), nullptr) << host.error(); }
 };
 
-TEST_F(ModuleTest, DeclaresASynthWithTwelveParameters) {
+TEST_F(ModuleTest, DeclaresASynthWithThirteenParameters) {
     const AEffect& e = *host.effect();
     EXPECT_EQ(e.magic, kEffectMagic);
     EXPECT_EQ(e.numInputs, 2);

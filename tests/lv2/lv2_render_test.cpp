@@ -1,14 +1,16 @@
-// The plug-in's sound through a lilv host: the chord menu through its port,
-// the samples against the VST module's for the same settings and events, and
-// the rules of its MIDI input.
+// The plug-in's sound through a lilv host: the ports' defaults as hosts read
+// them, the chord menu through its port, the samples against the VST module's
+// for the same settings and events, and the rules of its MIDI input.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "keyboard_performance.h"
 #include "lv2_ports.h"
 #include "lv2_test_host.h"
 #include "param_table.h"
@@ -87,6 +89,42 @@ class Lv2Render : public ::testing::Test {
 protected:
     TestWorld world;
 };
+
+TEST_F(Lv2Render, EachPortsDefaultAsAHostReadsItIsTheTablesDefault) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const LilvPort* port =
+            lilv_plugin_get_port_by_index(world.plugin(), lv2_ports::paramPort(i));
+        ASSERT_NE(port, nullptr) << i;
+        LilvNode* fallback = nullptr;
+        LilvNode* minimum = nullptr;
+        LilvNode* maximum = nullptr;
+        lilv_port_get_range(world.plugin(), port, &fallback, &minimum, &maximum);
+        ASSERT_NE(fallback, nullptr) << i;
+        // The text as written, read as hosts read it: a double, then the port's float.
+        const std::string text = lilv_node_as_string(fallback);
+        const auto asRead = static_cast<float>(std::strtod(text.c_str(), nullptr));
+        EXPECT_EQ(std::bit_cast<uint32_t>(asRead),
+                  std::bit_cast<uint32_t>(lv2_ports::portRange(i).defaultValue))
+            << i << " " << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(lv2_ports::plainFromPort(i, asRead)),
+                  std::bit_cast<uint32_t>(kParamDefaults[i].defaultValue))
+            << i << " " << text;
+        lilv_node_free(fallback);
+        lilv_node_free(minimum);
+        lilv_node_free(maximum);
+    }
+}
+
+TEST_F(Lv2Render, ANoteTheWidthOfARoundingOffSoundsAsTheNote) {
+    // A host that shows a logarithmic port on a log scale sends exp(log(440))
+    // in floats, one step above 440: the instrument takes it as a repeat.
+    const float viaLogScale = std::nextafter(440.0F, 1000.0F);
+    const StereoRender exact =
+        renderLv2(world, {{kParamNote, 440.0F}, {kParamHarm1, 100.0F}}, 4096, 256, {});
+    const StereoRender nudged =
+        renderLv2(world, {{kParamNote, viaLogScale}, {kParamHarm1, 100.0F}}, 4096, 256, {});
+    EXPECT_TRUE(sameBits(exact.left, nudged.left)) << firstDifference(exact.left, nudged.left);
+}
 
 TEST_F(Lv2Render, ChordMenuAtDur7ThroughItsPortSoundsTheFourRoots) {
     // The fourth entry: a VST 2.4 host's 0-to-1 automation never reaches it.
@@ -183,6 +221,31 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
     }
 }
 
+TEST_F(Lv2Render, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
+    std::vector<PortSetting> settings{{kParamMidi, 1.0F}};
+    for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
+        settings.push_back(
+            {kParamHarm1 + static_cast<int32_t>(h), keyboard_performance::kLevels[h]});
+    }
+    std::vector<TestMidi> events;
+    for (const PerformedMidi& e : keyboard_performance::events()) {
+        events.push_back({e.frame, e.bytes});
+    }
+    StereoRender reference;
+    for (const int32_t block : keyboard_performance::kBlockSizes) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        const StereoRender played = renderLv2(world, settings, keyboard_performance::kFrames,
+                                              static_cast<uint32_t>(block), events);
+        if (reference.left.empty()) {
+            reference = played;
+            ASSERT_GT(std::fabs(played.left[keyboard_performance::kFirstNoteFrame + 50]), 0.01F);
+            continue;
+        }
+        EXPECT_EQ(firstDifferentSample(played.left, reference.left), -1);
+        EXPECT_EQ(firstDifferentSample(played.right, reference.right), -1);
+    }
+}
+
 // Event streams that must sound the same as a reference stream.
 struct MidiRuleCase {
     const char* name;
@@ -208,13 +271,30 @@ TEST_F(Lv2Render, MidiRules) {
          chord,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}}, {900, {kNoteOff, 72, 0}}}},
-        {"controllers on a block's last frame change nothing",
+        {"other controllers, and a pedal lifted that was never down, change nothing",
          midiVoices,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}},
-          {255, {kController, 123, 0}},
+          {255, {kController, 121, 0}},
           {255, {kController, 64, 0}},
           {511, {kController, 7, 100}}}},
+        {"the sustain pedal holds a note-off until it goes up",
+         midiVoices,
+         {{100, {kNoteOn, 60, 100}}, {2000, {kNoteOff, 60, 0}}},
+         {{50, {kController, 64, 127}},
+          {100, {kNoteOn, 60, 100}},
+          {900, {kNoteOff, 60, 0}},
+          {2000, {kController, 64, 63}}}},
+        {"All Notes Off and All Sound Off release as note-offs do",
+         midiVoices,
+         {{100, {kNoteOn, 60, 100}},
+          {1000, {kNoteOff, 60, 0}},
+          {1200, {kNoteOn, 64, 90}},
+          {3000, {kNoteOff, 64, 0}}},
+         {{100, {kNoteOn, 60, 100}},
+          {1000, {kController | 3, 123, 0}},
+          {1200, {kNoteOn, 64, 90}},
+          {3000, {kController, 120, 0}}}},
     };
     for (const MidiRuleCase& c : cases) {
         SCOPED_TRACE(c.name);

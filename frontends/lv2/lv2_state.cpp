@@ -54,23 +54,18 @@ LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
 // restored voices' levels; so the values that the state says the ports held
 // count as already read.
 void LumivoxLv2::adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type) {
-    // Sessions saved before Smooth hold twelve values; its port then stands
-    // where the restored instrument puts it.
-    constexpr uint32_t kTwelveValues = sizeof(LV2_Atom_Vector_Body) + sizeof(float) * kParamSmooth;
-    if (saved != nullptr && type == urids.atomVector &&
-        (size == sizeof(PortValuesVector) || size == kTwelveValues) &&
+    if (saved != nullptr && type == urids.atomVector && size == sizeof(PortValuesVector) &&
         saved->child_type == urids.atomFloat && saved->child_size == sizeof(float)) {
         PortValuesVector ports{};
-        std::memcpy(&ports, saved, size);
-        const int32_t count = size == kTwelveValues ? kParamSmooth : kNumParams;
+        std::memcpy(&ports, saved, sizeof(ports));
         for (int32_t i = 0; i < kNumParams; ++i) {
-            lastPortValues[i] =
-                i < count ? ports.values[i] : lv2_ports::portFromPlain(i, core.paramValue(i));
+            lastPortValues[i] = ports.values[i];
         }
         return;
     }
-    // A preset, or a state from a host that kept no port values: the ports
-    // stand where the instrument's values put them.
+    // A preset, a state from a host that kept no port values, or one saved
+    // before Smooth (twelve values): the ports stand where the instrument's
+    // values put them.
     for (int32_t i = 0; i < kNumParams; ++i) {
         lastPortValues[i] = lv2_ports::portFromPlain(i, core.paramValue(i));
     }

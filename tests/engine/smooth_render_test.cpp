@@ -127,7 +127,8 @@ void midiMoves(CChordEngine& engine, const std::function<void(int32_t, float)>& 
             const int note = std::uniform_int_distribution<int>(36, 96)(random);
             const bool held = std::uniform_int_distribution<int>(0, 2)(random) != 0;
             if (held) {
-                engine.setVoiceFrequency(slot, 440.0F * std::exp2((note - 69) / 12.0F));
+                engine.setVoiceFrequency(slot,
+                                         440.0F * std::exp2(static_cast<float>(note - 69) / 12.0F));
             }
             engine.setVelocity(
                 slot, held ? std::uniform_real_distribution<float>(0.1F, 1.0F)(random) : 0.0F);

@@ -1,20 +1,17 @@
 // MIDI notes and controllers: with MIDI off a note retunes the Note parameter
 // and controllers do nothing; with it on, up to five held notes drive voices 0
 // to 4, the sustain pedal holds their note-offs back, and All Sound Off and
-// All Notes Off release them. Runs on the thread that delivers events (the
-// audio thread); bounded work per event, nothing allocated.
+// All Notes Off release them. With a smoothing time a released slot fades out
+// at its pitch, and is free again once it is silent. Runs on the thread that
+// delivers events (the audio thread); bounded work per event, nothing
+// allocated.
 #include <cmath>
 
 #include "instrument.h"
+#include "midi_messages.h"
 
 namespace {
 
-constexpr int32_t kStatusNoteOff = 0x80;
-constexpr int32_t kStatusNoteOn = 0x90;
-constexpr int32_t kStatusControlChange = 0xB0;
-constexpr int32_t kControllerSustain = 64;
-constexpr int32_t kControllerAllSoundOff = 120;
-constexpr int32_t kControllerAllNotesOff = 123;
 constexpr int32_t kSustainDownFrom = 64;
 
 }  // namespace
@@ -27,15 +24,15 @@ float noteFrequency(int32_t note) {
 
 bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
     const int32_t kind = status & 0xF0;
-    if (kind == kStatusNoteOn || kind == kStatusNoteOff) {
+    if (kind == midi::kNoteOn || kind == midi::kNoteOff) {
         return true;
     }
-    if (kind != kStatusControlChange || paramValue(kParamMidi) == 0.0F) {
+    if (kind != midi::kControlChange || paramValue(kParamMidi) == 0.0F) {
         return false;
     }
     const int32_t controller = data1 & 0x7F;
-    return controller == kControllerSustain || controller == kControllerAllSoundOff ||
-           controller == kControllerAllNotesOff;
+    return controller == midi::kSustain || controller == midi::kAllSoundOff ||
+           controller == midi::kAllNotesOff;
 }
 
 void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -43,7 +40,7 @@ void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
         return;
     }
     const int32_t kind = status & 0xF0;
-    if (kind == kStatusControlChange) {
+    if (kind == midi::kControlChange) {
         takeController(data1 & 0x7F, data2 & 0x7F);
         return;
     }
@@ -57,7 +54,7 @@ void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
 }
 
 void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
-    if (status == kStatusNoteOff) {
+    if (status == midi::kNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
     }
     int32_t free = kOverflowSlot;
@@ -77,9 +74,12 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
             matched = true;
             break;
         }
-        if (velocity != 0 && voiceNotes[slot] == -1 && slot < free) {
+        if (velocity != 0 && voiceNotes[slot] == -1 && slot < free && slotFaded(slot)) {
             free = slot;
         }
+    }
+    if (!matched && velocity != 0) {
+        free = fadingSlotFor(note, free);
     }
     if (!matched) {
         voiceNotes[free] = note;
@@ -88,9 +88,33 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     updateVoicesFromNotes();
 }
 
+bool CInstrument::slotFaded(int32_t slot) const {
+    return engine.smoothTime() == 0.0F || engine.voiceSilent(slot);
+}
+
+int32_t CInstrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
+    // A key pressed again while its release sounds takes that slot back; a
+    // note that finds no silent slot takes the quietest fading one, whose
+    // oscillators turn on at the new pitch with no jump in the wave.
+    const float frequency = noteFrequency(note);
+    int32_t quietest = kOverflowSlot;
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 || slotFaded(slot)) {
+            continue;
+        }
+        if (engine.voiceFrequency(slot) == frequency) {
+            return slot;
+        }
+        if (quietest == kOverflowSlot || engine.voiceWeight(slot) < engine.voiceWeight(quietest)) {
+            quietest = slot;
+        }
+    }
+    return freeSlot != kOverflowSlot ? freeSlot : quietest;
+}
+
 void CInstrument::takeController(int32_t controller, int32_t value) {
     bool released = false;
-    if (controller == kControllerSustain) {
+    if (controller == midi::kSustain) {
         const bool down = value >= kSustainDownFrom;
         if (sustainDown && !down) {
             for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
@@ -101,7 +125,7 @@ void CInstrument::takeController(int32_t controller, int32_t value) {
             }
         }
         sustainDown = down;
-    } else if (controller == kControllerAllSoundOff || controller == kControllerAllNotesOff) {
+    } else if (controller == midi::kAllSoundOff || controller == midi::kAllNotesOff) {
         // Also the notes the pedal holds; the pedal itself stays where it is.
         for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
             if (voiceNotes[slot] != -1) {
@@ -124,7 +148,10 @@ void CInstrument::releaseSlot(int32_t slot) {
 void CInstrument::updateVoicesFromNotes() {
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
-            engine.setVoiceFrequency(slot, 0.0F);
+            // A fading slot keeps its pitch until it is taken again.
+            if (engine.smoothTime() == 0.0F) {
+                engine.setVoiceFrequency(slot, 0.0F);
+            }
             engine.setVelocity(slot, 0.0F);
         } else {
             engine.setVoiceFrequency(slot, noteFrequency(voiceNotes[slot]));

@@ -13,12 +13,13 @@
 
 #include "block_cutter.h"
 #include "lv2_uris.h"
+#include "midi_messages.h"
 
 namespace {
 
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kControlChange = 0xB0;
+using midi::kControlChange;
+using midi::kNoteOff;
+using midi::kNoteOn;
 
 }  // namespace
 
@@ -49,8 +50,8 @@ LumivoxLv2::LumivoxLv2(double sampleRate, const LV2_URID_Map& map)
 }
 
 void LumivoxLv2::connectPort(uint32_t port, void* data) {
-    if (port < kNumParams) {
-        controlPorts[port] = static_cast<const float*>(data);
+    if (const int32_t param = lv2_ports::portParam(port); param >= 0) {
+        controlPorts[param] = static_cast<const float*>(data);
         return;
     }
     switch (port) {

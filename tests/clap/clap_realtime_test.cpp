@@ -1,6 +1,7 @@
 // Lumivox.clap's process never allocates or locks: the module loaded as a
 // host loads it and played a long while with notes in both dialects,
-// controllers, parameter values (menus, the voice selection, Volume), the
+// controllers, parameter values (menus, the voice selection, Volume, Smooth's
+// ramps), the
 // peak guard reporting, and blocks from 1 frame up; counted by the hooks that
 // replace malloc and the pthread locks in this binary, the module's calls
 // included.
@@ -62,6 +63,7 @@ TEST(ClapRealtime, ProcessNeverAllocatesOrLocks) {
                 break;
             case 8:
                 list.paramValue(time, kParamVolume, 1.0);  // loud enough to peak
+                list.paramValue(time, kParamSmooth, 0.05 * static_cast<double>(time % 3));
                 break;
             default:
                 list.paramValue(time, kParamHarm1 + static_cast<clap_id>(time % 5), 1.0);

@@ -1,10 +1,9 @@
 // Lumivox.clap's process never allocates or locks: the module loaded as a
 // host loads it and played a long while with notes in both dialects,
 // controllers, parameter values (menus, the voice selection, Volume, Smooth's
-// ramps), the
-// peak guard reporting, and blocks from 1 frame up; counted by the hooks that
-// replace malloc and the pthread locks in this binary, the module's calls
-// included.
+// ramps), the peak guard reporting, and blocks from 1 frame up; counted by the
+// hooks that replace malloc and the pthread locks in this binary, the
+// module's calls included.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -82,8 +82,6 @@ private:
     vst3_com::Face<Vst3Component> midiMappingFace;
     std::atomic<uint32_t> references{1};
 
-    CInstrument core{this};
-    std::unique_ptr<CEditor> editor;
     bool viewOpen = false;
 
     // UI thread: the host's handler of edits, counted while held.
@@ -100,4 +98,9 @@ private:
     int32_t reportOffset = 0;
     // The hidden controller parameters' last values, for the host to read back.
     std::array<Relaxed<float>, vst3_parameters::kMidiControllers.size()> controllerValues{};
+
+    // Last, so that the reports the instrument makes while it is built find
+    // every member above ready.
+    CInstrument core{this};
+    std::unique_ptr<CEditor> editor;
 };

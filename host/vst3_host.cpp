@@ -493,7 +493,13 @@ v3_result Vst3Host::process(int32_t frames, std::vector<float>& left, std::vecto
     data.input_params = reinterpret_cast<v3_param_changes**>(&input);
     data.output_params = reinterpret_cast<v3_param_changes**>(&output);
     data.input_events = reinterpret_cast<v3_event_list**>(&events);
+    if (enterProcess != nullptr) {
+        enterProcess();
+    }
     const v3_result result = v3_cpp_obj(processor_)->process(processor_, &data);
+    if (leaveProcess != nullptr) {
+        leaveProcess();
+    }
     outputs.clear();
     for (size_t i = 0; i < output.used; ++i) {
         const Queue& q = output.queues[i];

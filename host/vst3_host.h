@@ -111,6 +111,10 @@ public:
     struct Frame;
     std::vector<Vst3HandlerCall> calls;
     std::vector<v3_timer_handler**> timers;
+    // Called right before and after the plug-in's process, for tests that
+    // count what that call alone does.
+    void (*enterProcess)() = nullptr;
+    void (*leaveProcess)() = nullptr;
 
 private:
     ModuleLibrary library;

@@ -81,6 +81,7 @@ void Vst3Component::automate(int32_t index, float normalized) {
             int32_t pointIndex = 0;
             v3_cpp_obj(queue)->add_point(queue, reportOffset, value, &pointIndex);
         }
+        changedInProcess[static_cast<size_t>(index)].store(true, std::memory_order_relaxed);
         return;
     }
     if (handler == nullptr) {
@@ -94,6 +95,18 @@ void Vst3Component::automate(int32_t index, float normalized) {
     v3_cpp_obj(handler)->perform_edit(handler, id, value);
     if (!inGesture) {
         v3_cpp_obj(handler)->end_edit(handler, id);
+    }
+}
+
+void Vst3Component::reportChangesFromProcess() {
+    if (handler == nullptr || onProcessThread()) {
+        return;
+    }
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        if (changedInProcess[static_cast<size_t>(index)].exchange(false,
+                                                                  std::memory_order_relaxed)) {
+            automate(index, core.getParameter(index));
+        }
     }
 }
 

@@ -54,6 +54,13 @@ public:
     CEditor& editorWindow() { return *editor; }
     void viewClosed() { viewOpen = false; }
 
+    // Tells the host, as edits, of the changes the instrument made by itself
+    // inside process (the voice selection's levels, the peak guard's Volume).
+    // Hosts see those as output parameter changes, but some keep their own
+    // controls apart and would later restore them stale over a loaded state.
+    // UI thread: the controller's calls from the host and the view's timer.
+    void reportChangesFromProcess();
+
 private:
     friend struct ComponentCalls;
     friend struct ProcessorCalls;
@@ -96,6 +103,9 @@ private:
     // Audio thread only: where the reports of the current process call go.
     v3_param_changes** outputChanges = nullptr;
     int32_t reportOffset = 0;
+    // Set by process for each parameter it changed, cleared by the UI
+    // thread once the host heard of it as an edit.
+    std::array<std::atomic<bool>, kNumParams> changedInProcess{};
     // The hidden controller parameters' last values, for the host to read back.
     std::array<Relaxed<float>, vst3_parameters::kMidiControllers.size()> controllerValues{};
 

@@ -108,6 +108,7 @@ struct ControllerCalls {
 
     static double V3_API parameterValue(void* face, v3_param_id id) {
         Vst3Component& component = self(face);
+        component.reportChangesFromProcess();
         if (isTableId(id)) {
             return vst3FromCore(id, component.core.getParameter(static_cast<int32_t>(id)));
         }
@@ -126,6 +127,7 @@ struct ControllerCalls {
     // reads it at its frame.
     static v3_result V3_API setParameterValue(void* face, v3_param_id id, double normalized) {
         Vst3Component& component = self(face);
+        component.reportChangesFromProcess();
         if (isTableId(id)) {
             component.core.setParameter(static_cast<int32_t>(id), coreFromVst3(id, normalized));
             return V3_OK;

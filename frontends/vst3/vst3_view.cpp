@@ -127,6 +127,7 @@ void Vst3View::setFrame(v3_plugin_frame** newFrame) {
 
 void Vst3View::idle() {
     if (attached) {
+        owner.reportChangesFromProcess();
         owner.editorWindow().idle();
     }
 }

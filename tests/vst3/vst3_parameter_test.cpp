@@ -160,7 +160,10 @@ TEST_F(Vst3Parameters, ThePeakGuardsVolumeGoesOutAsAnOutputChangeAndTheControlle
     for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
         loud.push_back({static_cast<uint32_t>(h), 0, 1.0});
     }
+    host.clearHandlerCalls();
     host.process(512, left, right, loud);
+    // Nothing goes to the handler from the audio thread.
+    EXPECT_TRUE(host.handlerCalls().empty());
     std::vector<Vst3Point> volume;
     for (const Vst3Point& p : host.outputChanges()) {
         if (p.id == kParamVolume) {
@@ -170,10 +173,6 @@ TEST_F(Vst3Parameters, ThePeakGuardsVolumeGoesOutAsAnOutputChangeAndTheControlle
     ASSERT_FALSE(volume.empty());
     EXPECT_LT(volume.back().value, 1.0);
     EXPECT_EQ(host.normalized(kParamVolume), volume.back().value);
-    // Reported from process only: nothing went to the handler on the audio thread.
-    for (const Vst3HandlerCall& call : host.handlerCalls()) {
-        EXPECT_NE(call.id, static_cast<uint32_t>(kParamVolume));
-    }
 }
 
 TEST_F(Vst3Parameters, TheVoiceSelectionsLevelsReachTheHostAsEdits) {
@@ -191,6 +190,31 @@ TEST_F(Vst3Parameters, TheVoiceSelectionsLevelsReachTheHostAsEdits) {
     ASSERT_FALSE(host.handlerCalls().empty());
     EXPECT_EQ(host.handlerCalls().front().kind, Vst3HandlerCall::kBegin);
     EXPECT_EQ(host.handlerCalls().back().kind, Vst3HandlerCall::kEnd);
+}
+
+TEST_F(Vst3Parameters, ChangesMadeInProcessReachTheHostAsEditsAtItsNextCall) {
+    // Hosts that keep controls of their own hear of the levels a voice
+    // selection shows only as edits, which the audio thread cannot send:
+    // the next call from the host's UI thread sends them, once.
+    host.start(kRate, 256);
+    std::vector<float> left;
+    std::vector<float> right;
+    host.process(256, left, right, {{kParamSelect, 0, 1.0 / 5.0}, {kParamHarm2, 10, 0.4}});
+    host.process(256, left, right, {{kParamSelect, 0, 2.0 / 5.0}});
+    host.clearHandlerCalls();
+    (void)host.normalized(kParamNote);
+    std::vector<uint32_t> edited;
+    for (const Vst3HandlerCall& call : host.handlerCalls()) {
+        if (call.kind == Vst3HandlerCall::kPerform) {
+            edited.push_back(call.id);
+            EXPECT_EQ(call.value, host.normalized(call.id));
+        }
+    }
+    EXPECT_EQ(edited, (std::vector<uint32_t>{kParamHarm1, kParamHarm2, kParamHarm3, kParamHarm4,
+                                             kParamHarm5}));
+    host.clearHandlerCalls();
+    (void)host.normalized(kParamNote);
+    EXPECT_TRUE(host.handlerCalls().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2
-# and the standalone program lumivox into ~/.local/bin, and renders a demo: a
-# short chord progression to demo.wav with its spectrum in demo.png.
+# Sets up, builds, installs the module into ~/.vst, the LV2 bundle into ~/.lv2,
+# the VST3 bundle into ~/.vst3 and the standalone program lumivox into
+# ~/.local/bin, and renders a demo: a short chord progression to demo.wav with
+# its spectrum in demo.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,10 @@ mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/lumivox.lv2"
 cp -r build-release/lumivox.lv2 "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/lumivox.lv2"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Lumivox.vst3"
+cp -r build-release/Lumivox.vst3 "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Lumivox.vst3"
 mkdir -p "$HOME/.local/bin"
 install -m 755 build-release/lumivox "$HOME/.local/bin/lumivox"
 echo "Installed $HOME/.local/bin/lumivox (start a JACK server, then run lumivox)"

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "param_table.h"
-
 namespace {
 
 constexpr std::array<char, 4> kMagic{'L', 'M', 'V', 'X'};
@@ -19,6 +17,12 @@ constexpr Tag kTagPlain{'P', 'A', 'R', 'P'};
 constexpr Tag kTagLevels{'L', 'E', 'V', 'L'};
 constexpr Tag kTagChord{'C', 'H', 'R', 'D'};
 constexpr Tag kTagName{'N', 'A', 'M', 'E'};
+constexpr Tag kTagChecksum{'C', 'R', 'C', '4'};
+
+// Every version writes the five fields of 1.0, and the checksum from this
+// minor version on: a form that lacks one its version writes is damaged.
+// A field added by a later minor version gets a version of its own here.
+constexpr uint16_t kChecksumSince = 1;
 
 constexpr size_t kParamFieldSize = 4 + 4 * kNumParams;
 constexpr size_t kLevelFieldSize = 8 + 4 * kNumVoices * kNumHarmonics;
@@ -82,27 +86,32 @@ bool readFloats(const uint8_t* p, uint32_t count, std::array<float, N>& values) 
     return true;
 }
 
-// The chord type the parameters give, as the parameter path would set it.
-int32_t chordTypeFromParameters(const InstrumentState& state) {
-    if (state.normalized[kParamMidi] == 1.0F) {
-        return kChordMidiVoices;
-    }
-    const float chord = state.plain[kParamChords];
-    for (int32_t type = kChordDur; type <= kChordDur12; ++type) {
-        if (chord == static_cast<float>(type)) {
-            return type;
-        }
-    }
-    return kChordDur;
-}
-
 struct FieldsSeen {
     bool normalized = false;
     bool plain = false;
     bool levels = false;
     bool chord = false;
     bool name = false;
+    bool checksum = false;
+
+    [[nodiscard]] bool allRequiredBy(uint16_t minor) const {
+        return normalized && plain && levels && chord && name &&
+               (checksum || minor < kChecksumSince);
+    }
 };
+
+constexpr std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) {
+            c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+        }
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
 
 // Reads one field's payload; false when it is malformed or seen before.
 bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState& state,
@@ -166,13 +175,30 @@ bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState&
     return true;  // a field of a newer version: stepped over
 }
 
+// The checksum field at fieldAt holds: it is the form's last field and its
+// payload is the checksum of every byte before its tag.
+bool checksumHolds(std::span<const uint8_t> bytes, size_t fieldAt, size_t length) {
+    return length == 4 && fieldAt + kFieldHeaderSize + 4 == bytes.size() &&
+           readU32(bytes.data() + fieldAt + kFieldHeaderSize) ==
+               state_format::checksum(bytes.first(fieldAt));
+}
+
 }  // namespace
 
 namespace state_format {
 
 static_assert(kMaxEncodedSize == kHeaderSize + 2 * (kFieldHeaderSize + kParamFieldSize) +
                                      (kFieldHeaderSize + kLevelFieldSize) + (kFieldHeaderSize + 4) +
-                                     (kFieldHeaderSize + identity::kMaxProgramNameLen));
+                                     (kFieldHeaderSize + identity::kMaxProgramNameLen) +
+                                     (kFieldHeaderSize + 4));
+
+uint32_t checksum(std::span<const uint8_t> bytes) {
+    uint32_t crc = 0xFFFFFFFFU;
+    for (const uint8_t b : bytes) {
+        crc = kCrcTable[(crc ^ b) & 0xFFU] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFU;
+}
 
 size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
     Writer w(out);
@@ -199,6 +225,12 @@ size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
     const size_t nameLength = strnlen(state.programName.data(), identity::kMaxProgramNameLen);
     w.field(kTagName, nameLength);
     w.bytes(state.programName.data(), nameLength);
+    const size_t sealed = w.size();
+    if (sealed == 0) {
+        return 0;
+    }
+    w.field(kTagChecksum, 4);
+    w.u32(checksum(out.first(sealed)));
     return w.size();
 }
 
@@ -209,6 +241,7 @@ std::optional<InstrumentState> decode(std::span<const uint8_t> bytes,
         readU16(bytes.data() + 4) != kMajorVersion) {
         return std::nullopt;
     }
+    const uint16_t minor = readU16(bytes.data() + 6);
     InstrumentState state = fallback;
     FieldsSeen seen;
     size_t at = kHeaderSize;
@@ -219,30 +252,23 @@ std::optional<InstrumentState> decode(std::span<const uint8_t> bytes,
         Tag tag{};
         std::memcpy(tag.data(), bytes.data() + at, tag.size());
         const size_t length = readU32(bytes.data() + at + 4);
-        at += kFieldHeaderSize;
-        if (length > bytes.size() - at || !readField(tag, bytes.data() + at, length, state, seen)) {
+        if (length > bytes.size() - at - kFieldHeaderSize) {
             return std::nullopt;
         }
-        at += length;
-    }
-    if (seen.normalized && !seen.plain) {
-        for (int32_t i = 0; i < kNumParams; ++i) {
-            state.plain[i] = plainFromNormalized(kParamDefaults[i], state.normalized[i]);
-        }
-    } else if (seen.plain && !seen.normalized) {
-        for (int32_t i = 0; i < kNumParams; ++i) {
-            state.normalized[i] = normalizedFromPlain(kParamDefaults[i], state.plain[i]);
-        }
-    }
-    if (!seen.levels && (seen.normalized || seen.plain)) {
-        for (auto& voice : state.levels) {
-            for (int32_t h = 0; h < kNumHarmonics; ++h) {
-                voice[h] = state.plain[kParamHarm1 + h];
+        if (tag == kTagChecksum) {
+            // Checked wherever it appears, an older minor version included,
+            // so that a damaged version number cannot switch it off.
+            if (!checksumHolds(bytes, at, length)) {
+                return std::nullopt;
             }
+            seen.checksum = true;
+        } else if (!readField(tag, bytes.data() + at + kFieldHeaderSize, length, state, seen)) {
+            return std::nullopt;
         }
+        at += kFieldHeaderSize + length;
     }
-    if (!seen.chord && (seen.normalized || seen.plain)) {
-        state.chordType = chordTypeFromParameters(state);
+    if (!seen.allRequiredBy(minor)) {
+        return std::nullopt;
     }
     return state;
 }

@@ -6,7 +6,10 @@
 // fields, each a four-character tag, a 32-bit length and that many bytes; all
 // numbers little-endian, floats as their IEEE bits. A reader takes the fields
 // it knows and steps over the others, so a newer minor version can add fields;
-// a newer major version is refused.
+// a newer major version is refused. A field that a version always writes is
+// required in a form of that version or newer: its absence means damage, not
+// an older writer. From minor version 1 on the last field is a checksum
+// (CRC-32) of every byte before it, so that damage anywhere is refused whole.
 #pragma once
 
 #include <array>
@@ -36,23 +39,28 @@ struct InstrumentState {
 namespace state_format {
 
 inline constexpr uint16_t kMajorVersion = 1;
-inline constexpr uint16_t kMinorVersion = 0;
+inline constexpr uint16_t kMinorVersion = 1;
 // The most bytes of the form as this version writes it (the name's length
-// varies): the header, then per field its tag and length and its payload.
+// varies): the header, then per field its tag and length and its payload:
+// normalized and plain values, levels, chord type, name, checksum.
 inline constexpr size_t kMaxEncodedSize = 8 + 2 * (8 + 4 + 4 * kNumParams) +
                                           (8 + 8 + 4 * kNumVoices * kNumHarmonics) + (8 + 4) +
-                                          (8 + identity::kMaxProgramNameLen);
+                                          (8 + identity::kMaxProgramNameLen) + (8 + 4);
+
+// The CRC-32 (reflected polynomial 0xEDB88320, as zlib and PNG use it) of
+// bytes; the checksum field holds it for every byte of the form before the
+// field's tag. Other writers of the form (tests, the fuzzer) seal with it.
+uint32_t checksum(std::span<const uint8_t> bytes);
 
 // Writes the state into out, which holds kMaxEncodedSize bytes; answers the
 // bytes used, or 0 when out is too small.
 size_t encode(const InstrumentState& state, std::span<uint8_t> out);
 
-// Reads a form; what it lacks comes from fallback (a form without plain
-// values derives them from the normalized ones, a form without levels gives
-// every voice the harmonic parameters' levels, one without a chord type takes
-// the one the parameters give). Answers nothing when the
-// form is malformed, of a newer major version or holds a value that is not
-// finite; the range rules are the instrument's.
+// Reads a form; what its fields do not hold (the values of parameters newer
+// than its writer) comes from fallback. Answers nothing when the form is
+// malformed, lacks a field its version always writes, fails its checksum, is
+// of a newer major version or holds a value that is not finite; the range
+// rules are the instrument's.
 std::optional<InstrumentState> decode(std::span<const uint8_t> bytes,
                                       const InstrumentState& fallback);
 

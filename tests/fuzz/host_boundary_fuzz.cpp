@@ -1,12 +1,14 @@
 // libFuzzer target of the host boundary: the input is a script of host calls
 // (dispatcher opcodes 0 to 80 with any index, value and option, parameters
 // with any index and float bits, event lists of any MIDI bytes, types and
-// sizes, blocks of -5 to 4096 frames, and the effect's own chunk cut short or
-// with a bit flipped) made through the effect record, as
-// a host makes them. Every pointer is what a host may pass for its opcode.
-// After each call the texts must fit their limits, every getParameter must be
-// finite, the effect's chunk must read back with finite values, and every
-// rendered sample must be finite. Runs on one thread.
+// sizes, blocks of -5 to 4096 frames, and the effect's own chunk cut short,
+// with a bit flipped or with bytes overwritten, its checksum then written
+// again or not) made through the effect record, as a host makes them. Every
+// pointer is what a host may pass for its opcode. After each call the texts
+// must fit their limits, every getParameter must be finite, the effect's chunk
+// must read back with finite values, and every rendered sample must be finite;
+// a damaged chunk that was not sealed again must be refused, and a refused one
+// must change nothing. Runs on one thread.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -246,18 +248,58 @@ std::vector<uint8_t> currentChunk(AEffect* record) {
     return {bytes, bytes + size};
 }
 
-// The effect's own chunk, cut short or with one bit flipped, set back.
+// Writes the checksum of the form's last field again over all bytes before
+// it, as the form's writer would, so that the damage reaches the checks behind
+// the checksum.
+void reseal(std::vector<uint8_t>& form) {
+    constexpr size_t kChecksumField = 12;
+    if (form.size() < 8 + kChecksumField) {
+        return;
+    }
+    const size_t at = form.size() - kChecksumField;
+    const uint32_t crc = state_format::checksum({form.data(), at});
+    for (size_t i = 0; i < 4; ++i) {
+        form[at + 8 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    }
+}
+
+// The effect's own chunk, cut short, with one bit flipped or with up to 15
+// bytes overwritten, sealed again or not, set back.
 void sendDamagedChunk(AEffect* record, Script& script) {
-    std::vector<uint8_t> chunk = currentChunk(record);
+    const std::vector<uint8_t> before = currentChunk(record);
+    std::vector<uint8_t> chunk = before;
     const auto where = script.take<uint16_t>();
-    if (script.take<uint8_t>() % 2 == 0) {
+    const auto mode = script.take<uint8_t>();
+    const unsigned kind = mode & 3U;  // 0 cut, 1 a bit flipped, else overwritten
+    switch (kind) {
+    case 0:
         chunk.resize(where % chunk.size());
-    } else {
+        break;
+    case 1:
         chunk[(where / 8U) % chunk.size()] ^= static_cast<uint8_t>(1U << (where % 8U));
+        break;
+    default: {
+        const size_t count = script.take<uint8_t>() % 16;
+        for (size_t i = 0; i < count; ++i) {
+            chunk[(where + i) % chunk.size()] = script.take<uint8_t>();
+        }
+        break;
+    }
+    }
+    const bool resealed = (mode & 4U) != 0;
+    if (resealed) {
+        reseal(chunk);
     }
     std::vector<uint8_t> copy = chunk;
-    record->dispatcher(record, effSetChunk, 0, static_cast<intptr_t>(copy.size()),
-                       copy.empty() ? nullptr : copy.data(), 0.0F);
+    const intptr_t taken =
+        record->dispatcher(record, effSetChunk, 0, static_cast<intptr_t>(copy.size()),
+                           copy.empty() ? nullptr : copy.data(), 0.0F);
+    if (taken == 0 && currentChunk(record) != before) {
+        fail("a refused chunk changed the state", static_cast<long>(chunk.size()));
+    }
+    if (taken != 0 && !resealed && chunk != before && kind < 2) {
+        fail("a cut or flipped chunk passed its checksum", where);
+    }
 }
 
 void checkState(AEffect* record) {

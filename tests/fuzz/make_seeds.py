@@ -36,8 +36,20 @@ def process(frames, mode=0):
     return bytes([4]) + struct.pack("<HB", frames + 5, mode)
 
 
-def damaged_chunk(where, cut):
-    return bytes([5]) + struct.pack("<HB", where, 0 if cut else 1)
+def damaged_chunk(where, cut, reseal=False):
+    return bytes([5]) + struct.pack("<HB", where, (0 if cut else 1) | (4 if reseal else 0))
+
+
+def overwritten_chunk(where, data, reseal=True):
+    """Bytes of the effect's chunk overwritten from where on, its checksum then
+    written again (or not), so that the damage reaches the checks behind it."""
+    return bytes([5]) + struct.pack("<HBB", where, 2 | (4 if reseal else 0), len(data)) + data
+
+
+# Where the effect's own chunk holds what (a header of 8 bytes, then fields of a
+# tag, a length and the payload): the plain values' payload and the levels' tag.
+PLAIN_VALUES = 8 + 8 + 4 + 4 * 12 + 8 + 4
+LEVELS_TAG = 8 + 2 * (8 + 4 + 4 * 12)
 
 
 loud = b"".join(set_param(i, 1.0) for i in range(2, 8))
@@ -62,6 +74,10 @@ seeds = {
     "close_early": dispatch(1) + process(64),
     "damaged_chunks": loud + set_param(11, 2.0) + set_param(3, 0.3) + damaged_chunk(40, True)
     + damaged_chunk(8 * 30 + 6, False) + damaged_chunk(8 * 130 + 7, False) + damaged_chunk(12, True)
+    + process(64),
+    "resealed_chunks": loud + set_param(11, 2.0) + damaged_chunk(8 * 30 + 6, False, reseal=True)
+    + overwritten_chunk(LEVELS_TAG, b"XXXX") + overwritten_chunk(PLAIN_VALUES + 4, struct.pack("<f", 220.0))
+    + overwritten_chunk(PLAIN_VALUES + 4, struct.pack("<f", float("nan"))) + overwritten_chunk(6, b"\x00", reseal=False)
     + process(64),
     "malformed_events": events((0x90, 60, 100), kind=6, size=-1) + events((0xF0, 1, 2, 3), size=1 << 30),
 }

@@ -1,11 +1,13 @@
 // An instance's whole state through its chunk, as hosts save and restore it:
-// what comes back sounds the same, and a chunk that fails its checks changes
-// nothing.
+// what comes back sounds the same, a state saved by an earlier version still
+// restores, and a chunk that fails its checks (a missing field, a checksum
+// that does not hold, a bad value) changes nothing.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,23 +65,6 @@ void appendField(Bytes& out, const char (&tag)[5], const Bytes& payload) {
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
-void appendU32(Bytes& out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
-Bytes header(uint16_t major, uint16_t minor) {
-    return {'L',
-            'M',
-            'V',
-            'X',
-            static_cast<uint8_t>(major),
-            static_cast<uint8_t>(major >> 8),
-            static_cast<uint8_t>(minor),
-            static_cast<uint8_t>(minor >> 8)};
-}
-
 // Offset of a field's payload in a form, or 0.
 size_t payloadOf(const Bytes& form, const char (&tag)[5]) {
     for (size_t at = 8; at + 8 <= form.size();) {
@@ -97,6 +82,62 @@ void putFloat(Bytes& form, size_t at, float v) {
     const auto bits = std::bit_cast<uint32_t>(v);
     std::memcpy(form.data() + at, &bits, 4);
 }
+
+// The CRC-32 of zlib and PNG, bit by bit: a writer of the form other than the
+// module's own.
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFU;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1U) != 0 ? 0xEDB88320U : 0U);
+        }
+    }
+    return ~crc;
+}
+
+constexpr size_t kChecksumFieldSize = 12;
+
+// Writes the checksum field again over whatever the form now holds, so that
+// a case reaches the checks behind the checksum.
+void reseal(Bytes& form) {
+    const size_t at = form.size() - kChecksumFieldSize;
+    const uint32_t crc = crc32(form.data(), at);
+    std::memcpy(form.data() + at + 8, &crc, 4);
+}
+
+// Takes out the field with tag; the form must hold it.
+void removeField(Bytes& form, const char (&tag)[5]) {
+    const size_t payload = payloadOf(form, tag);
+    ASSERT_NE(payload, 0U) << tag;
+    uint32_t length = 0;
+    std::memcpy(&length, form.data() + payload - 4, 4);
+    form.erase(form.begin() + static_cast<std::ptrdiff_t>(payload - 8),
+               form.begin() + static_cast<std::ptrdiff_t>(payload + length));
+}
+
+Bytes fromHex(const std::string& hex) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+// A chunk as version 1.0 saved it, before the checksum: the user's registration
+// of setUsersRegistration with Chords then set to 2.
+const Bytes kRecordedFirstVersion = fromHex(
+    "4c4d5658010000005041524e340000000c000000000000000000803e6666663f000000000000003f00000000000000"
+    "00"
+    "66beff3e0000000000000000000000400000404050415250340000000c0000000000000000f0b3430000b442000000"
+    "00"
+    "0000484200000000000000000000003f000000000000000000000040000040404c45564c6c00000005000000050000"
+    "00"
+    "0000a0410000000000000000000000000000000000000000000000000000000000000000000000000000b442000000"
+    "00"
+    "0000484200000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "00"
+    "000000004348524404000000020000004e414d450c000000546869726420627269676874");
 
 struct HostOrder {
     const char* name;
@@ -158,49 +199,121 @@ TEST(ChunkTest, ARestoreTellsTheHostEveryValueAndSavesAgainAsItCame) {
     EXPECT_EQ(chunkOf(restored), chunk);
 }
 
-// Each case damages a valid chunk; the instance must keep all it held.
+// Each case damages a valid chunk, the module's own or the recorded one of
+// version 1.0; the instance must keep all it held. A resealed case has its
+// checksum written again after the damage, so that a check behind it must
+// refuse the chunk.
+enum class Base { Current, FirstVersion };
+
 struct BadChunk {
     const char* name;
+    Base base;
+    bool resealed;
     void (*damage)(Bytes& form);
 };
 
+void overwriteTag(Bytes& form, const char (&tag)[5]) {
+    std::memcpy(form.data() + payloadOf(form, tag) - 8, "\xde\xad\xbe\xef", 4);
+}
+
 const BadChunk kBadChunks[] = {
-    {"Empty", [](Bytes& form) { form.clear(); }},
-    {"ShorterThanItsHeader", [](Bytes& form) { form.resize(7); }},
-    {"CutInsideAField", [](Bytes& form) { form.resize(form.size() - 3); }},
-    {"WrongMagic", [](Bytes& form) { form[0] = 'X'; }},
-    {"NewerMajorVersion", [](Bytes& form) { form[4] = 2; }},
-    {"NaNLevel",
+    {"Empty", Base::Current, false, [](Bytes& form) { form.clear(); }},
+    {"ShorterThanItsHeader", Base::Current, false, [](Bytes& form) { form.resize(7); }},
+    {"CutInsideAField", Base::FirstVersion, false,
+     [](Bytes& form) { form.resize(form.size() - 3); }},
+    {"CutInsideTheChecksum", Base::Current, false,
+     [](Bytes& form) { form.resize(form.size() - 3); }},
+    {"CutBeforeTheChecksum", Base::Current, false,
+     [](Bytes& form) { form.resize(form.size() - kChecksumFieldSize); }},
+    {"CutAtAFieldsEnd", Base::FirstVersion, false,
+     [](Bytes& form) { form.resize(payloadOf(form, "CHRD") - 8); }},
+    {"WrongMagic", Base::Current, true, [](Bytes& form) { form[0] = 'X'; }},
+    {"NewerMajorVersion", Base::Current, true, [](Bytes& form) { form[4] = 2; }},
+    {"MinorVersionLoweredToTheFirst", Base::Current, false, [](Bytes& form) { form[6] = 0; }},
+    {"LevelsTagOverwritten", Base::Current, false, [](Bytes& form) { overwriteTag(form, "LEVL"); }},
+    {"LevelsTagOverwrittenAndResealed", Base::Current, true,
+     [](Bytes& form) { overwriteTag(form, "LEVL"); }},
+    {"FirstVersionLevelsTagOverwritten", Base::FirstVersion, false,
+     [](Bytes& form) { overwriteTag(form, "LEVL"); }},
+    {"FirstVersionWithoutNormalizedValues", Base::FirstVersion, false,
+     [](Bytes& form) { removeField(form, "PARN"); }},
+    {"FirstVersionWithoutPlainValues", Base::FirstVersion, false,
+     [](Bytes& form) { removeField(form, "PARP"); }},
+    {"FirstVersionWithoutLevels", Base::FirstVersion, false,
+     [](Bytes& form) { removeField(form, "LEVL"); }},
+    {"FirstVersionWithoutChordType", Base::FirstVersion, false,
+     [](Bytes& form) { removeField(form, "CHRD"); }},
+    {"FirstVersionWithoutName", Base::FirstVersion, false,
+     [](Bytes& form) { removeField(form, "NAME"); }},
+    {"ChecksumTagOverwritten", Base::Current, false,
+     [](Bytes& form) { std::memcpy(form.data() + form.size() - kChecksumFieldSize, "SUMX", 4); }},
+    {"ChecksumBitFlipped", Base::Current, false, [](Bytes& form) { form.back() ^= 0x10; }},
+    {"ChecksumLengthChanged", Base::Current, false,
+     [](Bytes& form) { form[form.size() - kChecksumFieldSize + 4] = 3; }},
+    {"AFieldAfterTheChecksum", Base::Current, false,
+     [](Bytes& form) { appendField(form, "ZZZZ", Bytes{}); }},
+    {"NoteBitFlipped", Base::Current, false,
+     [](Bytes& form) { form[payloadOf(form, "PARP") + 4 + 4 * size_t{kParamNote}] ^= 0x01; }},
+    {"LevelBitFlipped", Base::Current, false,
+     [](Bytes& form) { form[payloadOf(form, "LEVL") + 8 + 4 * size_t{6} + 2] ^= 0x40; }},
+    {"NameLengthShortened", Base::Current, false,
+     [](Bytes& form) { --form[payloadOf(form, "NAME") - 4]; }},
+    {"LevelsTwice", Base::Current, true,
+     [](Bytes& form) {
+         const size_t at = payloadOf(form, "LEVL") - 8;
+         uint32_t length = 0;
+         std::memcpy(&length, form.data() + at + 4, 4);
+         const Bytes levels(form.begin() + static_cast<std::ptrdiff_t>(at),
+                            form.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+         form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), levels.begin(), levels.end());
+     }},
+    {"NaNLevel", Base::Current, true,
      [](Bytes& form) { putFloat(form, payloadOf(form, "LEVL") + 8 + 4 * size_t{7}, NAN); }},
-    {"InfiniteNote",
+    {"InfiniteNote", Base::Current, true,
      [](Bytes& form) {
          putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamNote}, INFINITY);
      }},
-    {"VolumeWithNoGain",
+    {"VolumeWithNoGain", Base::Current, true,
      [](Bytes& form) {
          putFloat(form, payloadOf(form, "PARP") + 4 + 4 * size_t{kParamVolume}, -1.0F);
      }},
-    {"FieldLongerThanTheChunk", [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
-    {"UnknownChordType", [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
+    {"FieldLongerThanTheChunk", Base::Current, true,
+     [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
+    {"UnknownChordType", Base::Current, true,
+     [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
 };
+
+void PrintTo(const BadChunk& chunk, std::ostream* out) { *out << chunk.name; }
 
 class BadChunkTest : public testing::TestWithParam<BadChunk> {};
 
 TEST_P(BadChunkTest, ChangesNothingAndAnswersZero) {
-    ModuleHost source(lumivoxModulePath());
-    source.setParameter(kParamHarm2, 0.7F);
-    source.setParameter(kParamSelect, 2.0F);
-    source.setParameter(kParamHarm2, 0.1F);
-    Bytes form = chunkOf(source);
+    Bytes form = kRecordedFirstVersion;
+    if (GetParam().base == Base::Current) {
+        ModuleHost source(lumivoxModulePath());
+        source.setParameter(kParamHarm2, 0.7F);
+        source.setParameter(kParamSelect, 2.0F);
+        source.setParameter(kParamHarm2, 0.1F);
+        form = chunkOf(source);
+    }
     GetParam().damage(form);
+    if (GetParam().resealed) {
+        reseal(form);
+    }
 
     ModuleHost target(lumivoxModulePath());
     target.setParameter(kParamHarm4, 0.4F);
     const Bytes before = chunkOf(target);
+    render(target, 2);
     target.calls.clear();
     EXPECT_EQ(setChunk(target, form), 0);
     EXPECT_EQ(chunkOf(target), before);
     EXPECT_TRUE(target.callsOf(audioMasterAutomate).empty());
+    EXPECT_TRUE(target.callsOf(audioMasterUpdateDisplay).empty());
+    ModuleHost fresh(lumivoxModulePath());
+    fresh.setParameter(kParamHarm4, 0.4F);
+    render(fresh, 2);
+    EXPECT_EQ(render(target, 2), render(fresh, 2)) << "it sounds as it did";
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, BadChunkTest, testing::ValuesIn(kBadChunks),
@@ -218,32 +331,71 @@ TEST(ChunkTest, ANullPointerOrAnEmptyChunkChangesNothing) {
     EXPECT_EQ(chunkOf(host), before);
 }
 
-TEST(ChunkTest, AFormWithFewerFieldsRestoresWhatItHolds) {
-    // Normalized values and a name only, and a field of a later minor version.
-    Bytes form = header(1, 0);
-    Bytes values;
-    appendU32(values, kNumParams);
+TEST(ChunkTest, TheChunkEndsWithTheChecksumOfEveryByteBeforeIt) {
+    const std::string check = "123456789";
+    ASSERT_EQ(crc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926U);
+    ModuleHost host(lumivoxModulePath());
+    setUsersRegistration(host);
+    const Bytes form = chunkOf(host);
+    ASSERT_GT(form.size(), 8 + kChecksumFieldSize);
+    EXPECT_EQ(form[6], 1) << "minor version";
+    const size_t at = form.size() - kChecksumFieldSize;
+    EXPECT_EQ(std::string(form.begin() + static_cast<std::ptrdiff_t>(at),
+                          form.begin() + static_cast<std::ptrdiff_t>(at + 8)),
+              std::string("CRC4\x04\0\0\0", 8));
+    uint32_t stored = 0;
+    std::memcpy(&stored, form.data() + at + 8, 4);
+    EXPECT_EQ(stored, crc32(form.data(), at));
+}
+
+// Forms that older or newer writers make; each restores what the user saved.
+struct GoodChunk {
+    const char* name;
+    void (*make)(Bytes& form);
+};
+
+const GoodChunk kGoodChunks[] = {
+    {"RecordedFirstVersion", [](Bytes& /*form*/) {}},
+    {"FirstVersionWithAFieldOfALaterOne",
+     [](Bytes& form) {
+         const size_t at = payloadOf(form, "CHRD") - 8;
+         Bytes extra;
+         appendField(extra, "ZZZZ", Bytes{1, 2, 3});
+         form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), extra.begin(), extra.end());
+     }},
+    {"FirstVersionSealedByALaterWriter",
+     [](Bytes& form) {
+         appendField(form, "CRC4", Bytes(4, 0));
+         reseal(form);
+     }},
+    {"LaterMinorVersionWithAFieldOfItsOwn",
+     [](Bytes& form) {
+         form[6] = 7;
+         appendField(form, "ZZZZ", Bytes{});
+         appendField(form, "CRC4", Bytes(4, 0));
+         reseal(form);
+     }},
+};
+
+void PrintTo(const GoodChunk& chunk, std::ostream* out) { *out << chunk.name; }
+
+class GoodChunkTest : public testing::TestWithParam<GoodChunk> {};
+
+TEST_P(GoodChunkTest, RestoresWhatTheUserSaved) {
     ModuleHost reference(lumivoxModulePath());
-    reference.setParameter(kParamNote, 0.5F);
-    reference.setParameter(kParamHarm1, 0.3F);
-    reference.setParameter(kParamHarm2, 0.6F);
-    reference.setParameter(kParamChords, 3.0F);
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        const float x = reference.getParameter(i);
-        values.resize(values.size() + 4);
-        putFloat(values, values.size() - 4, x);
-    }
-    appendField(form, "PARN", values);
-    appendField(form, "NAME", Bytes{'O', 'l', 'd'});
-    appendField(form, "ZZZZ", Bytes{1, 2, 3});
+    setUsersRegistration(reference);
+    reference.setParameter(kParamChords, 2.0F);
+    Bytes form = kRecordedFirstVersion;
+    GetParam().make(form);
 
     ModuleHost restored(lumivoxModulePath());
     ASSERT_EQ(setChunk(restored, form), 1);
-    EXPECT_EQ(restored.text(effGetProgramName), "Old");
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        EXPECT_FLOAT_EQ(restored.getParameter(i), reference.getParameter(i)) << i;
-    }
-    EXPECT_EQ(render(restored), render(reference)) << "every voice took the harmonic parameters";
+    EXPECT_EQ(chunkOf(restored), chunkOf(reference)) << "and saves it as this version";
+    EXPECT_EQ(restored.text(effGetProgramName), "Third bright");
+    EXPECT_EQ(render(restored), render(reference));
 }
+
+INSTANTIATE_TEST_SUITE_P(Written, GoodChunkTest, testing::ValuesIn(kGoodChunks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

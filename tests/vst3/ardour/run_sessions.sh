@@ -30,13 +30,16 @@ export EXPORT_DIR=$work/out EXPORT_PRESET=4c756d69-766f-7833-8000-000000000001
 
 LD_LIBRARY_PATH=$libs "$libs/ardour-vst3-scanner" -f "$work/vst3/$(basename "$vst3_bundle")"
 
-# Runs a step; again when it died of a signal.
+# Runs a step; again when it died of a signal, after removing what the
+# failed attempt left (fresh: paths separated by spaces, or empty).
 step() {
-  local log=$1
-  shift
+  local log=$1 fresh=$2
+  shift 2
   local status=0
   for attempt in 1 2 3; do
     status=0
+    # shellcheck disable=SC2086
+    rm -rf $fresh
     timeout 300 "$@" >"$log" 2>&1 || status=$?
     if [ "$status" -le 128 ] || [ "$status" -eq 124 ]; then
       break
@@ -53,7 +56,7 @@ step() {
 make_session() {
   local name=$1 type=$2 settings=$3
   SESSION_DIR=$work/sessions/$name SESSION_NAME=$name PLUGIN_TYPE=$type SETTINGS=$settings \
-    step "$work/$name.log" ardour7-lua "$here/make_session.lua"
+    step "$work/$name.log" "$work/sessions/$name $work/out/$name-before.wav" ardour7-lua "$here/make_session.lua"
   grep '^param ' "$work/$name.log" >"$work/params-$name.txt"
 }
 
@@ -73,5 +76,5 @@ done
 voices+=",11=3"
 make_session voices VST3 "$voices"
 SESSION_DIR=$work/sessions/voices SESSION_NAME=voices \
-  step "$work/voices-reload.log" ardour7-lua "$here/reload_session.lua"
+  step "$work/voices-reload.log" "$work/out/voices-after.wav" ardour7-lua "$here/reload_session.lua"
 ls "$work/out"

@@ -9,8 +9,9 @@
 #include "identity.h"
 #include "vst3_component.h"
 
+// On Windows the module-definition file names the exports.
 #if defined(_WIN32)
-#define LUMIVOX_VST3_EXPORT extern "C" __declspec(dllexport)
+#define LUMIVOX_VST3_EXPORT extern "C"
 #else
 #define LUMIVOX_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 #endif

@@ -254,7 +254,10 @@ struct ProcessorCalls {
     }
     static v3_result V3_API setProcessing(void* /*face*/, v3_bool /*state*/) { return V3_OK; }
     static v3_result V3_API process(void* face, v3_process_data* data) {
-        return data != nullptr ? self(face).process(*data) : V3_INVALID_ARG;
+        if (data == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        return self(face).process(*data);
     }
     static uint32_t V3_API tail(void* /*face*/) { return 0; }
 };

@@ -521,10 +521,10 @@ v3_param_info Vst3Host::parameterInfo(int32_t index) const {
     return info;
 }
 
-std::string Vst3Host::valueText(uint32_t id, double value) const {
+std::string Vst3Host::valueText(uint32_t id, double normalized) const {
     v3_str_128 text{};
-    if (v3_cpp_obj(controller_)->get_parameter_string_for_value(controller_, id, value, text) !=
-        V3_OK) {
+    if (v3_cpp_obj(controller_)
+            ->get_parameter_string_for_value(controller_, id, normalized, text) != V3_OK) {
         return "<refused>";
     }
     std::string out;

@@ -21,6 +21,10 @@ void holdFiveNotes(CVSTTemplate& effect) {
         notes.add({0x90, note, kVelocity});
     }
     effect.processEvents(notes.events());
+    // The events belong to the next block: one of no frames takes them, so
+    // that the references copy an engine that holds the notes.
+    float* outputs[] = {nullptr, nullptr};
+    effect.processReplacing(nullptr, outputs, 0);
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ void CEditor::updateControls(int32_t index, float value) {
     if (onOffButtons[at] != nullptr) {
         onOffButtons[at]->setValue(value);
     }
+    // Each control redraws only when what it shows changed: the read-only
+    // rows come here at every idle.
     if (valueLabels[at] != nullptr) {
         // From the plain value the instrument stored, not from value.
         valueLabels[at]->setText(valueText(index).data());
-        valueLabels[at]->setDirty(true);
     }
     if (index < kNumControlRows && numberDisplays[at] != nullptr) {
         numberDisplays[at]->setValue(value);
-        numberDisplays[at]->setDirty(true);
     }
     if (optionMenus[at] != nullptr) {
         optionMenus[at]->setValue(value);
@@ -44,13 +44,15 @@ void CEditor::updateControls(int32_t index, float value) {
 void CEditor::idle() {
     if (frame != nullptr) {
         pending.drain([this](int32_t index, float value) { updateControls(index, value); });
-    }
-    CGuiEditor::idle();
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        if (isReadOnly(i)) {
-            parameterChanged(i, controls.getParameter(i));
+        // Read-only values change without a report; taken before the window
+        // draws, so that this idle already shows them.
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            if (isReadOnly(i)) {
+                updateControls(i, controls.getParameter(i));
+            }
         }
     }
+    CGuiEditor::idle();
 }
 
 void CEditor::close() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lumivox_version.h"
 #include "param_ids.h"
 
 namespace identity {
@@ -12,7 +13,14 @@ inline constexpr const char* kEffectName = "Lumivox";
 inline constexpr const char* kVendorName = "Quillfen";
 inline constexpr const char* kProductName = "Harmolux";
 inline constexpr const char* kDefaultProgramName = "Velisande";
-inline constexpr int32_t kVendorVersion = 1;
+// Hosts compare the vendor version to tell a newer module from an older one
+// and may treat a change as a different plug-in: it moves with the major
+// version only, so every 1.x release declares 1.
+inline constexpr int32_t kVendorVersion = LUMIVOX_VERSION_MAJOR;
+// The release as users read it, e.g. "1.2.0", and its parts.
+inline constexpr const char* kVersionText = LUMIVOX_VERSION_TEXT;
+inline constexpr int32_t kVersionMinor = LUMIVOX_VERSION_MINOR;
+inline constexpr int32_t kVersionPatch = LUMIVOX_VERSION_PATCH;
 inline constexpr int32_t kNumPrograms = 1;
 inline constexpr int32_t kNumInputs = 2;
 inline constexpr int32_t kNumOutputs = 2;

@@ -63,9 +63,18 @@ public:
     // name must hold identity::kMaxProgramNameLen + 1 characters.
     void getProgramName(char* name) const;
 
-    // --- MIDI: one channel message of up to three bytes; anything but note-on
-    // and note-off is ignored. Audio thread.
+    // --- MIDI: one channel message of up to three bytes. Notes, and in MIDI
+    // mode the controllers Sustain (64), All Sound Off (120) and All Notes Off
+    // (123); anything else is ignored. Audio thread.
     void handleMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    // Whether handleMidi acts on a message at all: a front end that cuts its
+    // block at events need not cut for one that changes nothing.
+    [[nodiscard]] bool takesMidi(uint8_t status, uint8_t data1) const;
+    // Whether process would leave the outputs as they are (MIDI mode before
+    // its first note), for a front end that cuts its block at events.
+    [[nodiscard]] bool leavesOutputsAlone() const {
+        return paramValue(kParamBypass) == 0.0F && paramValue(kParamMidi) != 0.0F && !notesSeen;
+    }
 
     // --- Audio: writes frames samples of both channels. A channel whose output
     // pointer is null is skipped; inputs may be null, or the same buffers as
@@ -102,6 +111,8 @@ private:
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
     void takeNote(int32_t status, int32_t note, int32_t velocity);
+    void takeController(int32_t controller, int32_t value);
+    void releaseSlot(int32_t slot);
     void updateVoicesFromNotes();
     void handlePeak();
     void applyStateToEngine(const InstrumentState& state);
@@ -129,6 +140,10 @@ private:
     // Audio thread only: the thread that delivers events.
     std::array<int32_t, kNumVoiceSlots + 1> voiceNotes{};
     std::array<int32_t, kNumVoiceSlots + 1> voiceVelocities{};
+    // Slots whose note-off came while the pedal was down: they sound on until
+    // it goes up. Audio thread only, like the pedal.
+    std::array<bool, kNumVoiceSlots + 1> heldByPedal{};
+    bool sustainDown = false;
     Relaxed<bool> notesSeen{false};
 
     // Writers of settings count here before and after, so that a snapshot can

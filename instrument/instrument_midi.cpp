@@ -1,6 +1,8 @@
-// MIDI notes: with MIDI off a note retunes the Note parameter; with it on, up
-// to five held notes drive voices 0 to 4. Runs on the thread that delivers
-// events (the audio thread); bounded work per event, nothing allocated.
+// MIDI notes and controllers: with MIDI off a note retunes the Note parameter
+// and controllers do nothing; with it on, up to five held notes drive voices 0
+// to 4, the sustain pedal holds their note-offs back, and All Sound Off and
+// All Notes Off release them. Runs on the thread that delivers events (the
+// audio thread); bounded work per event, nothing allocated.
 #include <cmath>
 
 #include "instrument.h"
@@ -9,6 +11,11 @@ namespace {
 
 constexpr int32_t kStatusNoteOff = 0x80;
 constexpr int32_t kStatusNoteOn = 0x90;
+constexpr int32_t kStatusControlChange = 0xB0;
+constexpr int32_t kControllerSustain = 64;
+constexpr int32_t kControllerAllSoundOff = 120;
+constexpr int32_t kControllerAllNotesOff = 123;
+constexpr int32_t kSustainDownFrom = 64;
 
 }  // namespace
 
@@ -18,9 +25,26 @@ float noteFrequency(int32_t note) {
     return static_cast<float>(440.0 * static_cast<double>(power));
 }
 
-void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
     const int32_t kind = status & 0xF0;
-    if (kind != kStatusNoteOn && kind != kStatusNoteOff) {
+    if (kind == kStatusNoteOn || kind == kStatusNoteOff) {
+        return true;
+    }
+    if (kind != kStatusControlChange || paramValue(kParamMidi) == 0.0F) {
+        return false;
+    }
+    const int32_t controller = data1 & 0x7F;
+    return controller == kControllerSustain || controller == kControllerAllSoundOff ||
+           controller == kControllerAllNotesOff;
+}
+
+void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+    if (!takesMidi(status, data1)) {
+        return;
+    }
+    const int32_t kind = status & 0xF0;
+    if (kind == kStatusControlChange) {
+        takeController(data1 & 0x7F, data2 & 0x7F);
         return;
     }
     const int32_t note = data1 & 0x7F;
@@ -40,10 +64,16 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     bool matched = false;
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == note) {
-            if (velocity == 0) {
-                voiceNotes[slot] = -1;
+            if (velocity != 0) {
+                // Pressed again, also while the pedal holds it: the same slot,
+                // at the new velocity.
+                voiceVelocities[slot] = velocity;
+                heldByPedal[slot] = false;
+            } else if (sustainDown) {
+                heldByPedal[slot] = true;
+            } else {
+                releaseSlot(slot);
             }
-            voiceVelocities[slot] = velocity;
             matched = true;
             break;
         }
@@ -56,6 +86,39 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
         voiceVelocities[free] = velocity;
     }
     updateVoicesFromNotes();
+}
+
+void CInstrument::takeController(int32_t controller, int32_t value) {
+    bool released = false;
+    if (controller == kControllerSustain) {
+        const bool down = value >= kSustainDownFrom;
+        if (sustainDown && !down) {
+            for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+                if (heldByPedal[slot]) {
+                    releaseSlot(slot);
+                    released = true;
+                }
+            }
+        }
+        sustainDown = down;
+    } else if (controller == kControllerAllSoundOff || controller == kControllerAllNotesOff) {
+        // Also the notes the pedal holds; the pedal itself stays where it is.
+        for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+            if (voiceNotes[slot] != -1) {
+                releaseSlot(slot);
+                released = true;
+            }
+        }
+    }
+    if (released) {
+        updateVoicesFromNotes();
+    }
+}
+
+void CInstrument::releaseSlot(int32_t slot) {
+    voiceNotes[slot] = -1;
+    voiceVelocities[slot] = 0;
+    heldByPedal[slot] = false;
 }
 
 void CInstrument::updateVoicesFromNotes() {

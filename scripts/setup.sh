@@ -24,6 +24,10 @@ packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv)
 packages+=(dpf-source ardour)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
+# Installing and packaging: the manual pages from --help (help2man, gzip),
+# the Debian package (dpkg-dev for its dependencies) and its checks in
+# tests/package: lintian, the menu entry and AppStream validators, man.
+packages+=(help2man gzip dpkg-dev lintian desktop-file-utils appstream man-db)
 
 # --- Windows modules: MinGW-w64 cross compilers and Wine to run the results.
 # The editor's test runs on a virtual display, and its text is Arial, which

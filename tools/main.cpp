@@ -42,6 +42,14 @@ std::string besideThisTool(const std::string& file) {
     return slash == std::string::npos ? file : path.substr(0, slash + 1) + file;
 }
 
+// The build tree keeps the module beside the tool; an installed tool finds it
+// in the plug-in folder of its own prefix (/usr/bin -> /usr/lib/vst), which
+// is also the place an error names when the module is missing.
+std::string defaultModulePath() {
+    const std::string beside = besideThisTool(std::string(identity::kModuleBaseName) + ".so");
+    return access(beside.c_str(), F_OK) == 0 ? beside : besideThisTool(LUMIVOX_MODULE_FROM_BINDIR);
+}
+
 RenderPlan planFor(const RenderOptions& options, const std::optional<MidiSong>& song) {
     RenderPlan plan;
     plan.blockSize = options.blockSize;
@@ -107,8 +115,11 @@ int run(const std::vector<std::string>& arguments) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    VstModule module(options.pluginPath.empty() ? besideThisTool(std::string(identity::kModuleBaseName) + ".so")
-                                                : options.pluginPath);
+    if (options.showVersion) {
+        std::printf("lumivox-render %s\n", identity::kVersionText);
+        return 0;
+    }
+    VstModule module(options.pluginPath.empty() ? defaultModulePath() : options.pluginPath);
 
     std::vector<ParameterChange> changes;
     if (options.midiMode) {

@@ -70,6 +70,8 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
         };
         if (option == "-h" || option == "--help") {
             options.showHelp = true;
+        } else if (option == "--version") {
+            options.showVersion = true;
         } else if (option == "--plugin") {
             options.pluginPath = value();
         } else if (option == "--rate") {
@@ -117,7 +119,8 @@ Loads a VST 2.4 module the way a host does, renders stereo audio and writes
 it to a WAV file.
 
 Module and rendering:
-  --plugin PATH        module to load (default: Lumivox.so beside this tool)
+  --plugin PATH        module to load (default: Lumivox.so beside this tool,
+                         else the installed ../lib/vst/Lumivox.so)
   --rate HZ            sample rate, 8000 to 384000 (default 44100)
   --block FRAMES       block size, 1 to 65536 (default 512)
   --seconds S          length of the render (default 2); not with --midi
@@ -146,6 +149,10 @@ MIDI:
 
 Output:
   --plot FILE.png      also draw the render's spectrum, partials marked
+
+Other:
+  -h, --help           print this help
+  --version            print the version
 
 Examples:
   lumivox-render --chord TON --set 1Harm=100 -o a440.wav

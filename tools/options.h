@@ -29,6 +29,7 @@ struct RenderOptions {
     bool listParameters = false;
     std::optional<std::string> plotPath;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 // Throws UsageError naming the first bad argument.

@@ -1,6 +1,6 @@
 // Construction, ports and the audio callback: control ports applied at the
-// block's start, events at their frame with the block split there, as the
-// render tool splits it for the VST module. Audio thread, apart from the
+// block's start, events at their frame with the block cut there by the
+// instrument's block cutter, as every front end cuts it. Audio thread, apart from the
 // construction; nothing allocated in run.
 #include "lv2_plugin.h"
 
@@ -11,12 +11,14 @@
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 
+#include "block_cutter.h"
 #include "lv2_uris.h"
 
 namespace {
 
 constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
 
 }  // namespace
 
@@ -94,21 +96,21 @@ void LumivoxLv2::readControlPorts() {
 
 void LumivoxLv2::run(uint32_t frames) {
     readControlPorts();
-    uint32_t position = 0;
-    if (controlIn != nullptr) {
-        const bool framesAreTimes = controlIn->body.unit != urids.atomBeatTime;
-        LV2_ATOM_SEQUENCE_FOREACH(controlIn, event) {
-            if (framesAreTimes && event->time.frames > 0) {
-                // Out of order or past the block: at the earliest frame still open.
-                const auto at = static_cast<uint32_t>(
-                    std::clamp<int64_t>(event->time.frames, position, frames));
-                renderSpan(position, at);
-                position = at;
+    {
+        // Host buffers hold no silence: what the instrument leaves alone is cleared.
+        BlockCutter block(core, audioIn.data(), audioOut.data(), static_cast<int32_t>(frames),
+                          sampleRate, BlockCutter::Untouched::kClear);
+        if (controlIn != nullptr) {
+            const bool framesAreTimes = controlIn->body.unit != urids.atomBeatTime;
+            LV2_ATOM_SEQUENCE_FOREACH(controlIn, event) {
+                if (framesAreTimes) {
+                    block.renderUntil(event->time.frames);
+                }
+                takeEvent(*event);
             }
-            takeEvent(*event);
         }
+        block.finish();
     }
-    renderSpan(position, frames);
     if (volumeInForce != nullptr) {
         // The logarithm only when the level moved: most blocks keep it.
         const float level = core.paramValue(kParamVolume);
@@ -119,27 +121,6 @@ void LumivoxLv2::run(uint32_t frames) {
         *volumeInForce = shownVolumeDb;
     }
     sendValues(frames);
-}
-
-void LumivoxLv2::renderSpan(uint32_t from, uint32_t to) {
-    if (to <= from) {
-        return;
-    }
-    const uint32_t count = to - from;
-    std::array<const float*, 2> inputs{};
-    std::array<float*, 2> outputs{};
-    // Before its first note MIDI mode leaves the outputs as they are: the
-    // host's buffers hold whatever was there.
-    const bool silentUntouched = core.paramValue(kParamBypass) == 0.0F &&
-                                 core.paramValue(kParamMidi) != 0.0F && !core.hasSeenNotes();
-    for (size_t channel = 0; channel < 2; ++channel) {
-        inputs[channel] = audioIn[channel] != nullptr ? audioIn[channel] + from : nullptr;
-        outputs[channel] = audioOut[channel] != nullptr ? audioOut[channel] + from : nullptr;
-        if (silentUntouched && outputs[channel] != nullptr) {
-            std::fill_n(outputs[channel], count, 0.0F);
-        }
-    }
-    core.process(inputs.data(), outputs.data(), static_cast<int32_t>(count), sampleRate);
 }
 
 void LumivoxLv2::takeEvent(const LV2_Atom_Event& event) {
@@ -153,9 +134,13 @@ void LumivoxLv2::takeEvent(const LV2_Atom_Event& event) {
 
 void LumivoxLv2::takeMidi(const uint8_t* bytes, uint32_t size) {
     if (size < 3) {
-        return;  // no note message is shorter
+        return;  // no note or controller message is shorter
     }
     auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
+    if (kind == kControlChange) {
+        core.handleMidi(bytes[0], bytes[1], bytes[2]);  // the instrument picks its controllers
+        return;
+    }
     const auto note = static_cast<uint8_t>(bytes[1] & 0x7F);
     const auto velocity = static_cast<uint8_t>(bytes[2] & 0x7F);
     if (kind == kNoteOn && velocity == 0) {
@@ -169,7 +154,7 @@ void LumivoxLv2::takeMidi(const uint8_t* bytes, uint32_t size) {
         }
         heldNotes[note] = false;
     } else {
-        return;  // controllers and the rest: the instrument takes notes only
+        return;  // the rest: the instrument takes notes and controllers only
     }
     core.handleMidi(static_cast<uint8_t>(kind | (bytes[0] & 0x0F)), note, velocity);
 }

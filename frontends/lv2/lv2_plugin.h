@@ -59,7 +59,6 @@ private:
     void takeEvent(const LV2_Atom_Event& event);
     void takeMidi(const uint8_t* bytes, uint32_t size);
     void takeMessage(const LV2_Atom_Object& message);
-    void renderSpan(uint32_t from, uint32_t to);
     // The values the instrument holds, to the UI when they changed or were asked for.
     void sendValues(uint32_t frames);
     // After a restore: the control ports as the state says they stood.

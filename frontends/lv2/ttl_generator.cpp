@@ -116,9 +116,10 @@ std::string plugin() {
     ttl += std::string("    doap:name \"") + identity::kEffectName + "\" ;\n";
     ttl += "    doap:license <https://spdx.org/licenses/MIT> ;\n";
     ttl += std::string("    lv2:project <") + kProjectUri + "> ;\n";
-    // Released versions: an even micro version.
-    ttl += "    lv2:minorVersion " + std::to_string(identity::kVendorVersion) + " ;\n";
-    ttl += "    lv2:microVersion 0 ;\n";
+    // The release's minor and patch numbers; hosts treat an odd one as a
+    // development version, so releases keep them even.
+    ttl += "    lv2:minorVersion " + std::to_string(identity::kVersionMinor) + " ;\n";
+    ttl += "    lv2:microVersion " + std::to_string(identity::kVersionPatch) + " ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";
     ttl += "    lv2:optionalFeature lv2:hardRTCapable, opts:options, bufsz:boundedBlockLength ;\n";
     ttl += "    lv2:extensionData state:interface ;\n";

@@ -31,6 +31,7 @@ StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& o
         const StateRead read = readStateFile(start.statePath, kStateFileLimit);
         if (read.outcome == StateRead::Outcome::Failed) {
             start.problem = read.problem;
+            start.pathIsFolder = read.isFolder;
         } else if (read.outcome == StateRead::Outcome::Read) {
             restored = instrument.restoreState(read.bytes);
             if (!restored) {
@@ -43,7 +44,8 @@ StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& o
             start.keepFileAsItIs = true;
             start.problem =
                 "cannot restore the state from " + start.statePath + ": " + *start.problem +
-                "; starting from the first-start settings, and the file is kept as it is";
+                "; starting from the first-start settings, and " +
+                (start.pathIsFolder ? "nothing is saved there" : "the file is kept as it is");
         }
     }
     if (!restored) {

@@ -15,6 +15,7 @@ struct StartState {
     std::string statePath;  // empty: no place to keep a state
     // The file could not be read: it stays as it is, and nothing is saved over it.
     bool keepFileAsItIs = false;
+    bool pathIsFolder = false;           // kept as it is too, and named as what it is
     std::optional<std::string> problem;  // one line for the user
 };
 

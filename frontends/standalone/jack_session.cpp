@@ -98,6 +98,7 @@ JackSession::JackSession(const std::string& name, bool exactName, PeriodRenderer
     jack_set_buffer_size_callback(client, onBufferSize, this);
     jack_set_sample_rate_callback(client, onSampleRate, this);
     jack_on_info_shutdown(client, onShutdown, this);
+    jack_set_port_registration_callback(client, onPortRegistration, this);
 
     left = jack_port_register(client, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     right = jack_port_register(client, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -160,29 +161,31 @@ std::string JackSession::goneReason() const {
     return std::string(reason.data(), strnlen(reason.data(), reason.size()));
 }
 
-std::vector<std::string> JackSession::connectToPlayback() {
-    std::vector<std::string> warnings;
+JackSession::Connections JackSession::connectToPlayback() {
+    Connections result;
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                         JackPortIsPhysical | JackPortIsInput);
     if (ports == nullptr || ports[0] == nullptr) {
-        warnings.emplace_back(
+        result.warnings.emplace_back(
             "JACK reports no physical playback ports: connect out_left and "
             "out_right yourself");
         jack_free(static_cast<void*>(ports));
-        return warnings;
+        return result;
     }
     // A single playback port takes both channels.
     const char* second = ports[1] != nullptr ? ports[1] : ports[0];
     const std::pair<jack_port_t*, const char*> pairs[] = {{left, ports[0]}, {right, second}};
     for (const auto& [port, target] : pairs) {
-        const int result = jack_connect(client, jack_port_name(port), target);
-        if (result != 0 && result != EEXIST) {
-            warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) +
-                               " to " + target);
+        const int code = jack_connect(client, jack_port_name(port), target);
+        if (code == 0 || code == EEXIST) {
+            result.made.push_back(std::string(jack_port_short_name(port)) + " -> " + target);
+        } else {
+            result.warnings.push_back(std::string("JACK did not connect ") + jack_port_name(port) +
+                                      " to " + target);
         }
     }
     jack_free(static_cast<void*>(ports));
-    return warnings;
+    return result;
 }
 
 std::optional<std::string> JackSession::connectMidiFrom(const std::string& source) {
@@ -201,17 +204,61 @@ std::optional<std::string> JackSession::connectMidiFrom(const std::string& sourc
     return std::nullopt;
 }
 
-std::vector<std::string> JackSession::connectPhysicalMidi() {
+bool JackSession::isPhysicalMidiSource(const jack_port_t* port) const {
+    constexpr int kSource = JackPortIsPhysical | JackPortIsOutput;
+    // Never a port of this client into itself.
+    return (jack_port_flags(port) & kSource) == kSource &&
+           std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0 &&
+           jack_port_is_mine(client, port) == 0;
+}
+
+void JackSession::connectMidiSource(const char* source, std::vector<std::string>& connected) {
+    if (jack_port_connected_to(midiIn, source) != 0) {
+        return;
+    }
+    if (jack_connect(client, source, jack_port_name(midiIn)) == 0) {
+        connected.emplace_back(source);
+    }
+}
+
+std::vector<std::string> JackSession::connectEveryPhysicalMidiSource() {
     std::vector<std::string> connected;
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                         JackPortIsPhysical | JackPortIsOutput);
     for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
-        const int result = jack_connect(client, ports[i], jack_port_name(midiIn));
-        if (result == 0 || result == EEXIST) {
-            connected.emplace_back(ports[i]);
+        if (const jack_port_t* port = jack_port_by_name(client, ports[i]);
+            port != nullptr && isPhysicalMidiSource(port)) {
+            connectMidiSource(ports[i], connected);
         }
     }
     jack_free(static_cast<void*>(ports));
+    return connected;
+}
+
+std::vector<std::string> JackSession::connectPhysicalMidi() {
+    // The ports there now are all looked at here; those registered from now
+    // on wait for connectNewPhysicalMidi, which skips any connected already.
+    registrations.takeOverflow();
+    while (registrations.pop()) {
+    }
+    return connectEveryPhysicalMidiSource();
+}
+
+std::vector<std::string> JackSession::connectNewPhysicalMidi() {
+    if (registrations.takeOverflow()) {
+        while (registrations.pop()) {
+        }
+        return connectEveryPhysicalMidiSource();
+    }
+    std::vector<std::string> connected;
+    while (const std::optional<jack_port_id_t> id = registrations.pop()) {
+        // A port that went away again before this look reads as none, or as
+        // not a source; connecting it would fail and say nothing.
+        const jack_port_t* port = jack_port_by_id(client, *id);
+        if (port != nullptr && isPhysicalMidiSource(port)) {
+            connectMidiSource(jack_port_name(port), connected);
+        }
+    }
     return connected;
 }
 
@@ -242,6 +289,13 @@ int JackSession::onBufferSize(jack_nframes_t frames, void* self) {
 int JackSession::onSampleRate(jack_nframes_t frames, void* self) {
     static_cast<JackSession*>(self)->rate.store(frames, std::memory_order_relaxed);
     return 0;
+}
+
+void JackSession::onPortRegistration(jack_port_id_t port, int registered, void* self) {
+    // A port that goes away takes its connections with it: nothing to do.
+    if (registered != 0) {
+        static_cast<JackSession*>(self)->registrations.push(port);
+    }
 }
 
 void JackSession::onShutdown(jack_status_t /*code*/, const char* text, void* self) {

@@ -1,9 +1,12 @@
 // The program's JACK client: two audio outputs and a MIDI input on a server
 // that is already running (it never starts one), the server's rate and period
 // followed while they change, connections to the playback ports and from MIDI
-// sources, and the server's going away. The main thread opens, connects and
-// closes; JACK's process thread runs the period renderer; JACK's notification
-// thread reports changes, which only land in atomics here.
+// sources (those that appear later included), and the server's going away.
+// The main thread opens, connects and closes; JACK's process thread runs the
+// period renderer; JACK's notification thread reports changes, which only
+// land in atomics and in the hand-over of registered ports here: it never
+// connects, since a call into the server from inside a notification stalls
+// jackd2's notifications.
 #pragma once
 
 #include <jack/jack.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "period_renderer.h"
+#include "port_registrations.h"
 
 // One line for the user: what went wrong with JACK and what to do.
 struct JackError : std::runtime_error {
@@ -54,20 +58,37 @@ public:
     [[nodiscard]] bool serverGone() const { return gone.load(std::memory_order_acquire); }
     [[nodiscard]] std::string goneReason() const;
 
+    struct Connections {
+        std::vector<std::string> made;      // "ours -> theirs", for the user
+        std::vector<std::string> warnings;  // each thing that failed
+    };
     // Connects the outputs to the physical playback ports, as the server
-    // flags them; answers a warning for each thing that failed.
-    std::vector<std::string> connectToPlayback();
+    // flags them.
+    Connections connectToPlayback();
     // Connects a MIDI source port to the input; answers a warning on failure.
     std::optional<std::string> connectMidiFrom(const std::string& source);
     // Connects every MIDI source the server flags as physical (keyboards:
     // jackd's raw MIDI backend, a2jmidid, PipeWire); answers their names.
     std::vector<std::string> connectPhysicalMidi();
+    // Connects the physical MIDI sources registered since the last call (a
+    // keyboard plugged in, a2jmidid started) and answers their names. A source
+    // the user disconnected stays so, unless more ports came at once than the
+    // hand-over holds: then every physical source is connected again. Cheap
+    // when nothing came: call it from the main loop.
+    std::vector<std::string> connectNewPhysicalMidi();
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);
     static int onBufferSize(jack_nframes_t frames, void* self);
     static int onSampleRate(jack_nframes_t frames, void* self);
     static void onShutdown(jack_status_t code, const char* text, void* self);
+    static void onPortRegistration(jack_port_id_t port, int registered, void* self);
+
+    [[nodiscard]] bool isPhysicalMidiSource(const jack_port_t* port) const;
+    // Connects source to the input unless it is connected already; adds it
+    // to connected when this call made the connection.
+    void connectMidiSource(const char* source, std::vector<std::string>& connected);
+    std::vector<std::string> connectEveryPhysicalMidiSource();
 
     void process(jack_nframes_t frames);
 
@@ -84,4 +105,5 @@ private:
     std::atomic<uint32_t> firstFrame{0};
     std::atomic<bool> gone{false};
     std::array<char, 256> reason{};  // written once before gone is set
+    PortRegistrations registrations;
 };

@@ -99,9 +99,10 @@ int finish(CInstrument& instrument, const StartState& start, const std::optional
            bool verbose) {
     std::optional<std::string> problem;
     if (start.keepFileAsItIs) {
-        problem =
-            "the state was not saved: " + start.statePath +
-            " could not be read at start and is kept as it is (move it away, or use --state FILE)";
+        problem = "the state was not saved: " + start.statePath +
+                  (start.pathIsFolder ? " is a folder, not a file"
+                                      : " could not be read at start and is kept as it is") +
+                  " (move it away, or use --state FILE)";
     } else {
         problem = saveInstrumentState(instrument, start);
     }
@@ -132,7 +133,7 @@ int play(const StandaloneOptions& options) {
     for (const ControllerMapping& mapping : options.controllers) {
         controllers.map(mapping.controller, mapping.parameter);
     }
-    PeriodRenderer renderer(instrument, controllers);
+    PeriodRenderer renderer(instrument, controllers, options.midiChannel);
 
     // The window outlives the audio: the instrument tells it of every change,
     // the audio thread's included.
@@ -149,17 +150,25 @@ int play(const StandaloneOptions& options) {
                 "under load (run the server with -R and allow realtime in the user's limits)");
         }
         if (options.autoConnect) {
-            for (const std::string& warning : jack.connectToPlayback()) {
+            const JackSession::Connections playback = jack.connectToPlayback();
+            for (const std::string& connection : playback.made) {
+                say(connection);
+            }
+            for (const std::string& warning : playback.warnings) {
                 complain("warning: " + warning);
             }
         }
         for (const std::string& source : options.midiSources) {
             if (const std::optional<std::string> warning = jack.connectMidiFrom(source)) {
                 complain("warning: " + *warning);
+            } else {
+                say("MIDI from " + source);
             }
         }
-        // Keyboards that are there play at once, unless the user chose sources.
-        if (options.autoConnect && options.midiSources.empty()) {
+        // Keyboards play as soon as they are there, at start or plugged in
+        // later, unless the user chose the sources.
+        const bool followKeyboards = options.autoConnect && options.midiSources.empty();
+        if (followKeyboards) {
             for (const std::string& source : jack.connectPhysicalMidi()) {
                 say("MIDI from " + source);
             }
@@ -177,6 +186,11 @@ int play(const StandaloneOptions& options) {
                 gone = "the JACK server went away" +
                        (reason.empty() ? std::string() : " (" + reason + ")");
                 break;
+            }
+            if (followKeyboards) {
+                for (const std::string& source : jack.connectNewPhysicalMidi()) {
+                    say("MIDI from " + source);
+                }
             }
             if (options.verbose) {
                 reportChanges(jack, reported);

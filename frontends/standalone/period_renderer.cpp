@@ -11,6 +11,7 @@ namespace {
 constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kSustain = 64;
 constexpr uint8_t kAllSoundOff = 120;
 constexpr uint8_t kAllNotesOff = 123;
 
@@ -52,23 +53,17 @@ void PeriodRenderer::deliver(const MidiEventView& event) {
         return;
     }
     const uint8_t kind = event.bytes[0] & 0xF0;
+    if (channel && (event.bytes[0] & 0x0F) != *channel) {
+        return;
+    }
     if (kind == kNoteOn || kind == kNoteOff) {
         instrument.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
     } else if (kind == kControlChange) {
         const uint8_t controller = event.bytes[1];
-        if (controller == kAllSoundOff || controller == kAllNotesOff) {
-            releaseAllNotes();
+        if (controller == kSustain || controller == kAllSoundOff || controller == kAllNotesOff) {
+            instrument.handleMidi(event.bytes[0], controller, event.bytes[2]);
         } else if (const std::optional<int32_t> parameter = controllers.parameterOf(controller)) {
             instrument.setParameter(*parameter, controllerValue(*parameter, event.bytes[2]));
-        }
-    }
-}
-
-void PeriodRenderer::releaseAllNotes() {
-    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
-        const int32_t note = instrument.voiceNote(slot);
-        if (note >= 0) {
-            instrument.handleMidi(kNoteOff, static_cast<uint8_t>(note), 0);
         }
     }
 }

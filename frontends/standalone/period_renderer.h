@@ -1,13 +1,15 @@
 // One audio period of the standalone program: the period is cut at the frame
 // of every incoming MIDI event, the events of a frame reach the instrument
 // before the frames from there on are rendered, as the render tool delivers
-// them to the plug-in. Notes go to the instrument, mapped controllers set
-// their parameter, All Notes Off and All Sound Off release every held note.
+// them to the plug-in. Notes and the instrument's own controllers (Sustain,
+// All Sound Off, All Notes Off) go to the instrument; mapped controllers set
+// their parameter.
 // Audio thread only; nothing allocates, locks or waits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "controller_map.h"
 
@@ -34,8 +36,11 @@ public:
 
 class PeriodRenderer {
 public:
-    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers)
-        : instrument(instrument), controllers(controllers) {}
+    // channel: 0 to 15 as in the status byte; the other channels' messages
+    // are dropped before anything else looks at them. None: every channel.
+    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers,
+                   std::optional<uint8_t> channel = std::nullopt)
+        : instrument(instrument), controllers(controllers), channel(channel) {}
 
     // Writes frames samples to left and right. An event past the period, or
     // before an earlier one, takes effect at the first frame not yet rendered.
@@ -45,8 +50,8 @@ public:
 private:
     void deliver(const MidiEventView& event);
     void renderFrames(float* left, float* right, uint32_t first, uint32_t end, double sampleRate);
-    void releaseAllNotes();
 
     CInstrument& instrument;
     const ControllerMap& controllers;
+    std::optional<uint8_t> channel;
 };

@@ -1,6 +1,22 @@
 // Parsing and help of the standalone program's command line; main thread.
 #include "standalone_options.h"
 
+namespace {
+
+// "1" to "16", digits only: "3x", " 3" and "+3" are refused, not read as 3.
+uint8_t channelFrom(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const int number = digits ? std::stoi(text) : 0;
+    if (number < 1 || number > 16) {
+        throw StandaloneUsageError("--channel takes a MIDI channel from 1 to 16, not '" + text +
+                                   "'");
+    }
+    return static_cast<uint8_t>(number - 1);
+}
+
+}  // namespace
+
 StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& arguments) {
     StandaloneOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -23,6 +39,8 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
                 options.autoConnect = false;
             } else if (option == "--midi-from") {
                 options.midiSources.push_back(value());
+            } else if (option == "--channel") {
+                options.midiChannel = channelFrom(value());
             } else if (option == "--no-gui") {
                 options.showWindow = false;
             } else if (option == "--state") {
@@ -62,11 +80,20 @@ JACK:
   --jack-name NAME     client name (default lumivox; the server may then pick
                          lumivox-01 and so on; a name given here is kept
                          exactly or refused)
-  --no-connect         connect nothing (default: the outputs to the physical
-                         playback ports, and without --midi-from every
-                         physical MIDI source, such as a USB keyboard)
+  --no-connect         connect nothing but the --midi-from sources (default:
+                         the outputs to the physical playback ports, and
+                         without --midi-from every physical MIDI source,
+                         such as a USB keyboard)
   --midi-from PORT     connect this MIDI source at start instead, such as
                          system:midi_capture_1 (repeatable)
+
+  Without --no-connect and --midi-from, a physical MIDI source that appears
+  while the program runs (a keyboard plugged in, a2jmidid's ports) is
+  connected too. Each connection made is printed.
+
+MIDI:
+  --channel N          play only MIDI channel N, 1 to 16 (default: every
+                         channel)
 
 Window:
   --no-gui             run without a window (no display is opened); without
@@ -101,10 +128,22 @@ Other:
                          the frame at which processing started
   --help, --version
 
+Exit status:
+  0  a clean end (window closed, Ctrl-C, SIGTERM, SIGHUP)
+  1  JACK failed or went away, or the state could not be saved
+  2  a bad command line
+
 Examples:
   lumivox
+      every physical MIDI source in, the outputs to the playback ports
+  lumivox --channel 10 --cc 7=Volume
+      only MIDI channel 10, whose controller 7 moves Volume
   pw-jack lumivox --midi-from "a2j:USB Keyboard [20] (capture): USB Keyboard MIDI 1"
+      under PipeWire, from that keyboard only
   lumivox --chord DUR7 --set MIDI=off --set Note=261.6 --cc 1=3Harm
+      a C7 chord that sounds at once; notes retune it, the modulation
+      wheel moves the third harmonic
   lumivox --no-gui --jack-name organ --state ~/organ.state
+      no window, the client name organ and a state file of its own
 )";
 }

@@ -1,8 +1,10 @@
 // The command line of the standalone program: JACK name and connections,
-// window, state file, and the settings and controller mappings applied on
+// the MIDI channel, window, state file, and the settings and controller mappings applied on
 // top of the state. Parsed once on the main thread before anything starts.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct StandaloneOptions {
     bool jackNameGiven = false;  // a chosen name is kept exactly or refused
     bool autoConnect = true;     // and the physical MIDI sources, without midiSources
     std::vector<std::string> midiSources;
+    std::optional<uint8_t> midiChannel;  // 0 to 15 as in the status byte; none: every channel
     bool showWindow = true;
     std::string statePath;  // empty: the default place
     bool fresh = false;

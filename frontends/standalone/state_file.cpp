@@ -81,6 +81,9 @@ StateRead readStateFile(const std::string& path, size_t limit) {
     struct stat info {};
     if (fstat(descriptor, &info) != 0) {
         result.problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        result.problem = "it is a folder, not a file";
+        result.isFolder = true;
     } else if (!S_ISREG(info.st_mode)) {
         result.problem = "not a regular file";
     } else if (static_cast<uint64_t>(info.st_size) > limit) {
@@ -117,6 +120,10 @@ StateRead readStateFile(const std::string& path, size_t limit) {
 }
 
 std::optional<std::string> writeStateFile(const std::string& path, std::span<const uint8_t> bytes) {
+    struct stat info {};
+    if (path.ends_with('/') || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        return path + " is a folder, not a file";
+    }
     const std::string folder = folderOf(path);
     if (!makeFolders(folder)) {
         return systemError("cannot create the folder " + folder);

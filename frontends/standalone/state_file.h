@@ -20,6 +20,7 @@ struct StateRead {
     Outcome outcome = Outcome::Missing;
     std::vector<uint8_t> bytes;  // Read: the file's contents
     std::string problem;         // Failed: what went wrong, for a message
+    bool isFolder = false;       // Failed: the path names a folder
 };
 
 // Reads the whole file; larger than limit bytes counts as a failure.
@@ -28,5 +29,6 @@ StateRead readStateFile(const std::string& path, size_t limit);
 // Writes bytes to path through a temporary file in the same folder, synced
 // before it replaces the old file, so that readers see the old state or the
 // new one and never a mixture. Creates the folder (mode 0700) when missing.
-// Answers the problem, or nothing on success.
+// Answers the problem, or nothing on success; a path that names a folder is
+// refused as one.
 std::optional<std::string> writeStateFile(const std::string& path, std::span<const uint8_t> bytes);

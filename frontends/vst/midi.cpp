@@ -1,5 +1,6 @@
-// The host's event lists, handed to the instrument one MIDI message at a
-// time. Audio thread; nothing allocated.
+// The host's event lists: their MIDI messages are queued at their deltaFrames
+// for the next processReplacing, which cuts its block there. Audio thread;
+// nothing allocated.
 #include "vst_template.h"
 
 int32_t CVSTTemplate::processEvents(VstEvents* events) {
@@ -16,9 +17,15 @@ int32_t CVSTTemplate::processEvents(VstEvents* events) {
         }
         // Only the first three data bytes are read: hosts disagree on byteSize.
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        core.handleMidi(static_cast<uint8_t>(midi->midiData[0]),
-                        static_cast<uint8_t>(midi->midiData[1]),
-                        static_cast<uint8_t>(midi->midiData[2]));
+        const TimedMidi timed{
+            midi->deltaFrames,
+            {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+             static_cast<uint8_t>(midi->midiData[2])}};
+        pendingMidi.push(timed, [this](const TimedMidi& oldest) { deliver(oldest); });
     }
     return 1;
+}
+
+void CVSTTemplate::deliver(const TimedMidi& event) {
+    core.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
 }

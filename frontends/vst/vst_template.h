@@ -11,6 +11,7 @@
 
 #include "audio_effect_x.h"
 #include "instrument.h"
+#include "midi_event_queue.h"
 
 class CVSTTemplate;
 class AEffEditor;
@@ -60,6 +61,9 @@ private:
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
     void reloadAll() override;
+    void deliver(const TimedMidi& event);
 
     CInstrument core{this};
+    // Audio thread only: the events of the block to come.
+    MidiEventQueue pendingMidi;
 };

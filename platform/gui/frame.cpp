@@ -60,6 +60,18 @@ CRect CFrame::paint(CDrawContext& context, bool everything) {
     return area;
 }
 
+bool CFrame::needsPaint() const {
+    if (!damaged.isEmpty() || (popup != nullptr && popup->isDirty())) {
+        return true;
+    }
+    for (const auto& view : views) {
+        if (view->isDirty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CFrame::drawArea(CDrawContext& context, const CRect& area) {
     context.setClip(area);
     if (!isTransparent) {

@@ -51,6 +51,7 @@ public:
 
 private:
     CRect paint(CDrawContext& context, bool everything) override;
+    [[nodiscard]] bool needsPaint() const override;
     void closePopup();
     void drawArea(CDrawContext& context, const CRect& area);
 

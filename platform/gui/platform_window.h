@@ -26,6 +26,9 @@ public:
     virtual void onPointerUp(CPoint where) = 0;
     // Paints what changed, or everything; answers the area painted.
     virtual CRect paint(CDrawContext& context, bool everything) = 0;
+    // Something changed since the last paint: an idle without it has nothing
+    // to draw and may leave the window system alone.
+    [[nodiscard]] virtual bool needsPaint() const = 0;
 };
 
 class PlatformWindow {

@@ -2,6 +2,7 @@
 // automation between beginEdit and endEdit, accepted changes come back to
 // exactly the controls of their parameter, and changes from other threads
 // wait for idle.
+#include <array>
 #include <cstdlib>
 #include <thread>
 
@@ -242,6 +243,40 @@ TEST_F(EditorTest, ChangesFromAnotherThreadWaitForIdleAndTheNewestWins) {
     EXPECT_EQ(editor->numberDisplays[kParamHarm4]->getValue(), 0.6F);
     EXPECT_EQ(editor->valueLabels[kParamHarm4]->getText(), "60.00000 %");
     EXPECT_EQ(editor->sliders[kParamVolume]->getValue(), 0.1F);
+}
+
+TEST_F(EditorTest, ANoteThatRetunesOnTheAudioThreadShowsAtTheNextIdle) {
+    CFrame& frame = openOffscreen();
+    Picture picture(360, 290);
+    picture.paint(frame);
+    std::thread audio([this] {
+        VstMidiEvent note{};
+        note.type = kVstMidiType;
+        note.byteSize = sizeof note;
+        note.midiData[0] = static_cast<char>(0x90);
+        note.midiData[1] = 60;
+        note.midiData[2] = 100;
+        VstEvents list{};
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<VstEvent*>(&note);
+        effect->processEvents(&list);
+        std::array<float, 64> left{};
+        std::array<float, 64> right{};
+        std::array<float*, 2> outputs{left.data(), right.data()};
+        effect->processReplacing(nullptr, outputs.data(), 64);
+    });
+    audio.join();
+    const float retuned = effect->getParameter(kParamNote);
+    ASSERT_NE(retuned, editor->sliders[kParamNote]->getValue());
+    for (const auto& view : frame.getViews()) {
+        EXPECT_FALSE(view->isDirty()) << "nothing reaches the controls before idle";
+    }
+
+    editor->idle();
+    EXPECT_EQ(editor->sliders[kParamNote]->getValue(), retuned);
+    EXPECT_EQ(editor->numberDisplays[kParamNote]->getValue(), retuned);
+    EXPECT_EQ(editor->valueLabels[kParamNote]->getText(), "261.6255 HZ");
+    EXPECT_TRUE(editor->sliders[kParamNote]->isDirty());
 }
 
 TEST_F(EditorTest, ChangesFromAnotherThreadWhileClosedAreDropped) {

@@ -284,6 +284,20 @@ TEST_F(EditorWindowTest, TheUserPlaysEveryKindOfControlAndTheWindowFollowsEveryC
     peaked.save(LUMIVOX_TEST_OUTPUT_DIR "/window_after_peak.png");
     EXPECT_EQ(peaked.handleLeft(kVolume), 60 + static_cast<int>(std::lround(lowered * 147.0F)));
 
+    // A note on the audio thread retunes Note, and the next idle shows it.
+    std::thread player([this] {
+        std::vector<float> left;
+        std::vector<float> right;
+        host.sendMidi({{0x90, 60, 100}});
+        host.process(left, right, 512);
+    });
+    player.join();
+    const float retuned = host.getParameter(kNote);
+    ASSERT_LT(retuned, 0.5F);
+    EXPECT_EQ(shot().handleLeft(kNote), 207);
+    idle(1);
+    EXPECT_EQ(shot().handleLeft(kNote), 60 + static_cast<int>(std::lround(retuned * 147.0F)));
+
     // MIDI on from the host sends the voice selection back to "All the same".
     host.setParameter(kMidi, 1.0F);
     idle(1);

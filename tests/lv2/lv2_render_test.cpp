@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_performance.h"
 #include "lv2_ports.h"
 #include "lv2_test_host.h"
 #include "param_table.h"
@@ -171,6 +172,31 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
     }
 }
 
+TEST_F(Lv2Render, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
+    std::vector<PortSetting> settings{{kParamMidi, 1.0F}};
+    for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
+        settings.push_back(
+            {kParamHarm1 + static_cast<int32_t>(h), keyboard_performance::kLevels[h]});
+    }
+    std::vector<TestMidi> events;
+    for (const PerformedMidi& e : keyboard_performance::events()) {
+        events.push_back({e.frame, e.bytes});
+    }
+    StereoRender reference;
+    for (const int32_t block : keyboard_performance::kBlockSizes) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        const StereoRender played = renderLv2(world, settings, keyboard_performance::kFrames,
+                                              static_cast<uint32_t>(block), events);
+        if (reference.left.empty()) {
+            reference = played;
+            ASSERT_GT(std::fabs(played.left[keyboard_performance::kFirstNoteFrame + 50]), 0.01F);
+            continue;
+        }
+        EXPECT_EQ(firstDifferentSample(played.left, reference.left), -1);
+        EXPECT_EQ(firstDifferentSample(played.right, reference.right), -1);
+    }
+}
+
 // Event streams that must sound the same as a reference stream.
 struct MidiRuleCase {
     const char* name;
@@ -196,13 +222,30 @@ TEST_F(Lv2Render, MidiRules) {
          chord,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}}, {900, {kNoteOff, 72, 0}}}},
-        {"controllers on a block's last frame change nothing",
+        {"other controllers, and a pedal lifted that was never down, change nothing",
          midiVoices,
          {{100, {kNoteOn, 60, 100}}},
          {{100, {kNoteOn, 60, 100}},
-          {255, {kController, 123, 0}},
+          {255, {kController, 121, 0}},
           {255, {kController, 64, 0}},
           {511, {kController, 7, 100}}}},
+        {"the sustain pedal holds a note-off until it goes up",
+         midiVoices,
+         {{100, {kNoteOn, 60, 100}}, {2000, {kNoteOff, 60, 0}}},
+         {{50, {kController, 64, 127}},
+          {100, {kNoteOn, 60, 100}},
+          {900, {kNoteOff, 60, 0}},
+          {2000, {kController, 64, 63}}}},
+        {"All Notes Off and All Sound Off release as note-offs do",
+         midiVoices,
+         {{100, {kNoteOn, 60, 100}},
+          {1000, {kNoteOff, 60, 0}},
+          {1200, {kNoteOn, 64, 90}},
+          {3000, {kNoteOff, 64, 0}}},
+         {{100, {kNoteOn, 60, 100}},
+          {1000, {kController | 3, 123, 0}},
+          {1200, {kNoteOn, 64, 90}},
+          {3000, {kController, 120, 0}}}},
     };
     for (const MidiRuleCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,7 +50,7 @@ struct MidiBlock {
     VstMidiEvent midi[Capacity]{};
 
     void clear() { list.numEvents = 0; }
-    bool add(uint8_t status, uint8_t data1, uint8_t data2) {
+    bool add(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames = 0) {
         if (list.numEvents >= Capacity) {
             return false;
         }
@@ -58,6 +58,7 @@ struct MidiBlock {
         event = VstMidiEvent{};
         event.type = kVstMidiType;
         event.byteSize = sizeof(VstMidiEvent);
+        event.deltaFrames = deltaFrames;
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(data1);
         event.midiData[2] = static_cast<char>(data2);

@@ -29,13 +29,15 @@ protected:
     }
 
     // Events then one block, the way a host's audio callback runs, counted.
+    // The events fall anywhere in the block, one of them past its end.
     void audioCycle(int32_t frames, std::minstd_rand& random) {
         midi.clear();
         for (int i = 0; i < 4; ++i) {
             const auto note = static_cast<uint8_t>(24 + random() % 96);
-            midi.add(random() % 3 == 0 ? 0x80 : 0x90, note, static_cast<uint8_t>(random() % 128));
+            midi.add(random() % 3 == 0 ? 0x80 : 0x90, note, static_cast<uint8_t>(random() % 128),
+                     static_cast<int32_t>(random() % static_cast<uint32_t>(frames)));
         }
-        midi.add(0xB0, 64, 0);  // controllers come along and are ignored
+        midi.add(0xB0, 64, static_cast<uint8_t>(random() % 128), frames + 3);  // the pedal
         beginAudioStretch();
         record->dispatcher(record, effProcessEvents, 0, 0, midi.events(), 0.0F);
         record->processReplacing(record, inputs, outputs, frames);

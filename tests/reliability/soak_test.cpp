@@ -107,8 +107,12 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
             midi.clear();
             if (random() % 8 == 0) {
                 const auto note = static_cast<uint8_t>(random() % 128);
+                const auto at = static_cast<int32_t>(random() % kBlock);
                 midi.add(random() % 2 == 0 ? 0x90 : 0x80, note,
-                         static_cast<uint8_t>(random() % 128));
+                         static_cast<uint8_t>(random() % 128), at);
+                if (random() % 4 == 0) {
+                    midi.add(0xB0, 64, static_cast<uint8_t>(random() % 128), at);  // the pedal
+                }
             }
             record->dispatcher(record, effProcessEvents, 0, 0, midi.events(), 0.0F);
             left.fill(0.0F);

@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -198,8 +199,13 @@ TEST(StandaloneUnderJack, PlaysAChordAtItsFramesToTheBitOfThePluginThroughAPerio
               std::vector<std::string>{"system:playback_2"});
     EXPECT_EQ(connectionsOf(observer, "lumivox:midi_in"),
               std::vector<std::string>{sender.portName()});
-    EXPECT_NE(lumivox.out().find("MIDI from " + sender.portName()), std::string::npos)
-        << lumivox.out();
+    // Each connection it made, one line each.
+    for (const std::string& line :
+         {std::string("out_left -> system:playback_1"),
+          std::string("out_right -> system:playback_2"), "MIDI from " + sender.portName()}) {
+        EXPECT_NE(lumivox.out().find("lumivox: " + line + "\n"), std::string::npos)
+            << line << " in " << lumivox.out();
+    }
 
     recordFrom(observer, recorder, "lumivox");
 
@@ -322,6 +328,10 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
         << "--no-connect connected";
     EXPECT_TRUE(connectionsOf(recorder.jackClient(), "lumivox:out_right").empty())
         << "--no-connect connected";
+    EXPECT_NE(lumivox.out().find("lumivox: MIDI from " + sender.portName() + "\n"),
+              std::string::npos)
+        << lumivox.out();
+    EXPECT_EQ(lumivox.out().find(" -> "), std::string::npos) << lumivox.out();
     recordFrom(recorder.jackClient(), recorder, "lumivox");
     const std::vector<TimedMidi> notes{{sender.now() + 2400 + 131, {kNoteOn, 69, 100}}};
     sender.send(notes);
@@ -340,6 +350,91 @@ TEST(StandaloneUnderJack, DronesFromTheReportedFirstFrameWithMidiModeOff) {
     const ReferenceRender late =
         renderThroughModule(changes, kRate, *firstFrame + 256, 256, recorder.periods(), notes);
     EXPECT_NE(late.left, recorder.leftSamples()) << "the take cannot tell where processing started";
+}
+
+// A keyboard plugged in while the program runs (a physical MIDI port that
+// appears after the start) is connected by itself and plays, to the bit of
+// the module; plugged out and in again, it is connected again.
+TEST(StandaloneUnderJack, ConnectsAndPlaysAKeyboardPluggedInWhileItRuns) {
+    JackTestServer server;
+    ASSERT_TRUE(server.isReady());
+    ScratchFolder folder;
+    Recorder recorder(server.openClient("probe-recorder"), static_cast<size_t>(kRate * 2));
+    LumivoxProcess lumivox({"--no-gui", "--fresh", "--verbose"}, environmentFor(server, folder),
+                           folder);
+    const std::optional<uint32_t> firstFrame =
+        startFrame(lumivox.waitForLine("processing started at frame", 3s));
+    ASSERT_TRUE(firstFrame) << lumivox.err();
+    jack_client_t* observer = recorder.jackClient();
+    EXPECT_TRUE(connectionsOf(observer, "lumivox:midi_in").empty());
+
+    std::unique_ptr<MidiSender> keyboard;
+    for (int plugged = 1; plugged <= 2; ++plugged) {
+        keyboard.reset();  // unplugged before it comes again
+        keyboard = std::make_unique<MidiSender>(server.openClient("probe-keyboard"), true);
+        const std::string port = keyboard->portName();
+        EXPECT_TRUE(waitUntil(
+            [&] { return connectionsOf(observer, "lumivox:midi_in") == std::vector{port}; }, 1s))
+            << "plugged in " << plugged << " times: " << lumivox.out();
+        size_t said = 0;
+        for (const std::string& line : linesOf(lumivox.out())) {
+            said += line == "lumivox: MIDI from " + port ? 1 : 0;
+        }
+        EXPECT_EQ(said, static_cast<size_t>(plugged)) << lumivox.out();
+    }
+
+    recordFrom(observer, recorder, "lumivox");
+    const uint32_t noteFrame = keyboard->now() + 2400 + 45;
+    const std::vector<TimedMidi> notes{{noteFrame, {kNoteOn, 57, 100}},
+                                       {noteFrame + 4000, {kNoteOff, 57, 0}}};
+    keyboard->send(notes);
+    ASSERT_TRUE(waitUntil([&] { return keyboard->delivered() == notes.size(); }, 2s));
+    std::this_thread::sleep_for(50ms);
+    recorder.stop();
+    lumivox.signal(SIGTERM);
+    EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
+    ASSERT_FALSE(keyboard->missedAny());
+
+    const std::vector<float>& left = recorder.leftSamples();
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](float s) { return s != 0.0F; }))
+        << "the keyboard's note did not sound";
+    expectSameBits(renderThroughModule(resolved(firstStartSettings()), kRate, *firstFrame, 256,
+                                       recorder.periods(), notes),
+                   recorder);
+}
+
+// A MIDI port that appears later is left alone when it is not hardware (a
+// sequencer's output: the user connects it), with --no-connect, and when the
+// sources were chosen with --midi-from.
+TEST(StandaloneUnderJack, LeavesLaterMidiSourcesAloneWhereItShould) {
+    JackTestServer server;
+    ASSERT_TRUE(server.isReady());
+    ScratchFolder folder;
+    const MidiSender chosen(server.openClient("probe-chosen"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool physical;
+        std::vector<std::string> expected;  // midi_in's connections afterwards
+    };
+    const Case cases[] = {
+        {"not hardware", {}, false, {}},
+        {"--no-connect", {"--no-connect"}, true, {}},
+        {"--midi-from", {"--midi-from", chosen.portName()}, true, {chosen.portName()}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--no-gui", "--fresh"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        LumivoxProcess lumivox(arguments, environmentFor(server, folder), folder);
+        ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << c.what << ": " << lumivox.err();
+        const MidiSender later(server.openClient("probe-later"), c.physical);
+        // Several times what a keyboard takes to be connected (20 to 50 ms here).
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(connectionsOf(later.jackClient(), "lumivox:midi_in"), c.expected) << c.what;
+        EXPECT_EQ(lumivox.out().find(later.portName()), std::string::npos) << lumivox.out();
+        lumivox.signal(SIGTERM);
+        EXPECT_EQ(lumivox.waitForExit(2s), 0) << c.what << ": " << lumivox.err();
+    }
 }
 
 // The state survives the end by each of the signals and comes back at the
@@ -403,18 +498,26 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
     newerMajor[5] = 0;
     struct Case {
         const char* what;
-        std::string contents;
+        std::optional<std::string> contents;  // none: a folder stands at the path
         const char* problem;
+        const char* notSaved;
     };
+    const char* unread = "could not be read at start and is kept as it is";
     const Case cases[] = {
-        {"text", "not a state at all\n", "not a Lumivox state"},
-        {"truncated", std::string(valid.begin(), valid.begin() + 20), "not a Lumivox state"},
-        {"newer major version", newerMajor, "newer version"},
-        {"empty", "", "empty"},
+        {"text", "not a state at all\n", "not a Lumivox state", unread},
+        {"truncated", std::string(valid.begin(), valid.begin() + 20), "not a Lumivox state",
+         unread},
+        {"newer major version", newerMajor, "newer version", unread},
+        {"empty", "", "empty", unread},
+        {"folder", std::nullopt, "it is a folder, not a file", "is a folder, not a file"},
     };
     for (const Case& c : cases) {
-        const std::string path = folder.file("broken.state");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.contents;
+        const std::string path = folder.file(c.contents ? "broken.state" : "folder.state");
+        if (c.contents) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << *c.contents;
+        } else {
+            std::filesystem::create_directory(path);
+        }
         LumivoxProcess lumivox({"--no-gui", "--no-connect", "--state", path},
                                environmentFor(server, folder), folder);
         ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << c.what << ": " << lumivox.err();
@@ -424,8 +527,16 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
         ASSERT_EQ(lines.size(), 2U) << c.what << ": " << lumivox.err();
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.problem), std::string::npos) << lines[0];
-        EXPECT_NE(lines[1].find("not saved"), std::string::npos) << lines[1];
-        EXPECT_EQ(textOf(path), c.contents) << c.what << ": the file was changed";
+        EXPECT_NE(lines[1].find(path + " " + c.notSaved), std::string::npos) << lines[1];
+        if (c.contents) {
+            EXPECT_EQ(textOf(path), *c.contents) << c.what << ": the file was changed";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(path)) << "something was saved into the folder";
+            for (const std::string& line : lines) {
+                EXPECT_EQ(line.find("file is"), std::string::npos)
+                    << "a folder called a file: " << line;
+            }
+        }
     }
 }
 
@@ -488,6 +599,33 @@ TEST(StandaloneUnderJack, ExplainsJackFailuresInOneLineAndEndsWithStatusOne) {
     ASSERT_EQ(lines.size(), 1U) << lumivox.err();
     EXPECT_NE(lines[0].find("JACK server would not register the port"), std::string::npos)
         << lines[0];
+}
+
+// A bad command line ends the program with status 2 and one line naming what
+// is wrong, before it looks for a server or touches the state.
+TEST(StandaloneCommandLine, EndsWithStatusTwoAndOneLineBeforeJack) {
+    ScratchFolder folder;
+    const std::map<std::string, std::string> environment{
+        {"JACK_DEFAULT_SERVER", "lvxtest-nobody-" + std::to_string(getpid())},
+        {"JACK_NO_START_SERVER", "1"},
+        {"XDG_CONFIG_HOME", folder.file("config")}};
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--channel", "17"}, "lumivox: --channel takes a MIDI channel from 1 to 16, not '17'"},
+        {{"--no-gui", "--channel"}, "lumivox: --channel needs a value"},
+        {{"--loud"}, "lumivox: unknown option '--loud' (see --help)"},
+        // Resolved after parsing, and still before JACK.
+        {{"--set", "Volume=loud"}, "lumivox: Volume needs a level such as -6dB, not 'loud'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        LumivoxProcess lumivox(arguments, environment, folder, "usage");
+        EXPECT_EQ(lumivox.waitForExit(3s), 2) << arguments[0];
+        const std::vector<std::string> lines = linesOf(lumivox.err());
+        ASSERT_EQ(lines.size(), 1U) << lumivox.err();
+        EXPECT_NE(lines[0].find(message), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("JACK"), std::string::npos) << lines[0];
+        EXPECT_TRUE(lumivox.out().empty()) << lumivox.out();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("config")));
 }
 
 // The server going away ends the program with status 1 after it saved the state.

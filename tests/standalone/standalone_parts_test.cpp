@@ -48,9 +48,10 @@ struct Stereo {
 };
 
 Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers,
-                    const ListedEvents& events, uint32_t frames) {
+                    const ListedEvents& events, uint32_t frames,
+                    std::optional<uint8_t> channel = std::nullopt) {
     Stereo out{std::vector<float>(frames, 9.0F), std::vector<float>(frames, 9.0F)};  // not silence
-    PeriodRenderer renderer(instrument, controllers);
+    PeriodRenderer renderer(instrument, controllers, channel);
     renderer.render(events, out.left.data(), out.right.data(), frames, kRate);
     return out;
 }
@@ -140,6 +141,31 @@ TEST(PeriodRenderer, TakesOnlyWellFormedMessagesAndReleasesAllNotesOnRequest) {
     }
 }
 
+// With --channel 3 the messages of every other channel are dropped whole:
+// notes, mapped controllers and All Notes Off alike. The period sounds as one
+// that held only channel 3's messages.
+TEST(PeriodRenderer, PlaysOnlyTheChosenChannel) {
+    ControllerMap controllers;
+    controllers.map(7, kParamVolume);
+    CInstrument filtered;
+    CInstrument reference;
+    applyFirstStart(filtered);
+    applyFirstStart(reference);
+    const std::vector<uint8_t> third{0x92, 64, 100};
+    const ListedEvents mixed({{0, {0x90, 60, 100}},  // channel 1
+                              {5, third},
+                              {9, {0x9F, 67, 100}},  // channel 16
+                              {20, {0xB0, 123, 0}},  // All Notes Off on channel 1
+                              {30, {0xB5, 7, 0}},    // Volume to its bottom on channel 6
+                              {40, {0xB2, 7, 100}}});
+    const ListedEvents onlyThird({{5, third}, {40, {0xB2, 7, 100}}});
+    const Stereo played = renderPeriod(filtered, controllers, mixed, 128, 2);
+    EXPECT_EQ(played, renderPeriod(reference, controllers, onlyThird, 128));
+    EXPECT_EQ(filtered.voiceNote(0), 64);
+    EXPECT_EQ(filtered.voiceNote(1), -1);
+    EXPECT_EQ(filtered.getParameter(kParamVolume), controllerValue(kParamVolume, 100));
+}
+
 TEST(ControllerValue, SpansEachKindOfParameter) {
     struct Case {
         int32_t parameter;
@@ -166,7 +192,7 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
         {"--jack-name", "organ",       "--no-connect", "--midi-from", "a:b",     "--midi-from",
          "c:d",         "--no-gui",    "--state",      "s.state",     "--fresh", "--set",
          "1Harm=50",    "--chord",     "DUR7",         "--voice",     "Third",   "--cc",
-         "7=volume",    "--midi-mode", "--verbose"});
+         "7=volume",    "--midi-mode", "--verbose",    "--channel",   "16"});
     EXPECT_EQ(options.jackName, "organ");
     EXPECT_TRUE(options.jackNameGiven);
     EXPECT_FALSE(options.autoConnect);
@@ -180,7 +206,10 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
     ASSERT_EQ(options.controllers.size(), 1U);
     EXPECT_EQ(options.controllers[0].controller, 7);
     EXPECT_EQ(options.controllers[0].parameter, kParamVolume);
+    EXPECT_EQ(options.midiChannel, 15);  // as in the status byte
     EXPECT_FALSE(parseStandaloneOptions({}).jackNameGiven);
+    EXPECT_FALSE(parseStandaloneOptions({}).midiChannel) << "every channel by default";
+    EXPECT_EQ(parseStandaloneOptions({"--channel", "1"}).midiChannel, 0);
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--loud"}, "unknown option '--loud'"},
@@ -191,6 +220,12 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
         {{"--cc", "x=Volume"}, "from 0 to 119"},
         {{"--cc", "7=Loudness"}, "unknown parameter 'Loudness'"},
         {{"--state", ""}, "--state needs a file name"},
+        {{"--channel"}, "--channel needs a value"},
+        {{"--channel", "0"}, "--channel takes a MIDI channel from 1 to 16, not '0'"},
+        {{"--channel", "17"}, "from 1 to 16, not '17'"},
+        {{"--channel", "3x"}, "from 1 to 16, not '3x'"},
+        {{"--channel", "-1"}, "from 1 to 16, not '-1'"},
+        {{"--channel", ""}, "from 1 to 16, not ''"},
     };
     for (const auto& [arguments, message] : bad) {
         try {
@@ -230,18 +265,30 @@ TEST_F(StateFileTest, WritesAtomicallyIntoPrivateFoldersAndReadsBack) {
     EXPECT_EQ(read.outcome, StateRead::Outcome::Read);
     EXPECT_EQ(read.bytes, second);
 
-    // A folder that cannot be made leaves the old file and says why.
+    // A path that cannot take a file says why, and leaves what is there.
     std::ofstream(folder + "/plain") << "x";
-    const std::optional<std::string> problem = writeStateFile(folder + "/plain/last.state", first);
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("cannot create the folder"), std::string::npos) << *problem;
+    const std::pair<std::string, std::string> refused[] = {
+        {folder + "/plain/last.state", "cannot create the folder " + folder + "/plain"},
+        {folder + "/a", folder + "/a is a folder, not a file"},
+        {folder + "/new/", folder + "/new/ is a folder, not a file"},
+    };
+    for (const auto& [target, message] : refused) {
+        const std::optional<std::string> problem = writeStateFile(target, first);
+        ASSERT_TRUE(problem) << target;
+        EXPECT_NE(problem->find(message), std::string::npos) << *problem;
+    }
+    EXPECT_EQ(readStateFile(folder + "/plain", 16).bytes, std::vector<uint8_t>{'x'});
+    EXPECT_EQ(readStateFile(path, 16).bytes, second);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new")) << "a folder made for nothing";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/a"), {}), 1);
 }
 
 TEST_F(StateFileTest, TellsMissingFromUnreadable) {
     EXPECT_EQ(readStateFile(folder + "/none.state", 16).outcome, StateRead::Outcome::Missing);
     const StateRead directory = readStateFile(folder, 16);
     EXPECT_EQ(directory.outcome, StateRead::Outcome::Failed);
-    EXPECT_EQ(directory.problem, "not a regular file");
+    EXPECT_EQ(directory.problem, "it is a folder, not a file");
+    EXPECT_TRUE(directory.isFolder);
     std::ofstream(folder + "/big.state") << std::string(17, 'x');
     const StateRead big = readStateFile(folder + "/big.state", 16);
     EXPECT_EQ(big.outcome, StateRead::Outcome::Failed);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <regex>
 
+#include "keyboard_performance.h"
 #include "smf_builder.h"
 #include "tool_process.h"
 #include "wav_measure.h"
@@ -188,6 +189,48 @@ TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
     for (const Note n : {Note{0.25, 0.75, 261.62555}, Note{0.75, 1.25, 329.62756}, Note{1.25, 1.5, 391.99542}}) {
         const std::vector<float> part = slice(wav.left, n.from, n.to, kRate);
         EXPECT_NEAR(strongestPartial(part, kRate, 200, 500), n.hz, 0.1) << n.from;
+    }
+}
+
+// The keyboard performance as a file whose tick is one frame at 44.1 kHz: 441
+// ticks per quarter note, a quarter note of 10 ms.
+std::vector<uint8_t> keyboardPerformanceSong() {
+    TrackBuilder track;
+    track.tempo(0, 10000);
+    int64_t previous = 0;
+    for (const PerformedMidi& e : keyboard_performance::events()) {
+        track.at(static_cast<uint32_t>(e.frame - previous), {e.bytes[0], e.bytes[1], e.bytes[2]});
+        previous = e.frame;
+    }
+    track.end();
+    return smfBytes(0, 441, {track});
+}
+
+TEST_F(RenderTool, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
+    writeBytes(scratch.file("keys.mid"), keyboardPerformanceSong());
+    std::vector<std::string> arguments{"--midi", scratch.file("keys.mid"), "--midi-mode", "--tail", "0.01"};
+    for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
+        arguments.insert(arguments.end(),
+                         {"--set", std::to_string(h + 1) + "Harm=" + std::to_string(keyboard_performance::kLevels[h])});
+    }
+    WavContents reference;
+    for (const int32_t block : keyboard_performance::kBlockSizes) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        std::vector<std::string> withBlock = arguments;
+        withBlock.insert(withBlock.end(), {"--block", std::to_string(block)});
+        const std::string output = "keys" + std::to_string(block) + ".wav";
+        const ToolRun run = render(withBlock, output);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const WavContents wav = readWav(scratch.file(output));
+        if (reference.left.empty()) {
+            reference = wav;
+            ASSERT_GT(wav.left.size(), static_cast<size_t>(keyboard_performance::kFrames) - 441);
+            EXPECT_GT(std::fabs(wav.left[keyboard_performance::kFirstNoteFrame + 50]), 0.01F);
+            EXPECT_EQ(wav.left[keyboard_performance::kFirstNoteFrame - 1], 0.0F);
+            continue;
+        }
+        EXPECT_EQ(firstDifferentSample(wav.left, reference.left), -1);
+        EXPECT_EQ(firstDifferentSample(wav.right, reference.right), -1);
     }
 }
 

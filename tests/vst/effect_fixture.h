@@ -98,6 +98,9 @@ protected:
             list->events[i] = pointers[i];
         }
         EXPECT_EQ(effect->processEvents(list), 1);
+        // The events belong to the next block; one of no frames applies them.
+        float* outputs[2] = {nullptr, nullptr};
+        effect->processReplacing(nullptr, outputs, 0);
     }
 
     static inline EffectTest* current = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "effect_fixture.h"
 
 namespace {
@@ -148,6 +151,146 @@ TEST_F(MidiOnTest, MalformedListsChangeNothing) {
     EXPECT_EQ(effect->processEvents(&list), 1);
     EXPECT_FALSE(effect->hasSeenNotes());
     EXPECT_EQ(effect->voiceNote(0), -1);
+}
+
+constexpr int kPedal = 0xB0;  // a controller on channel 1; the number follows
+
+// The slots after a performance of notes and controllers in MIDI mode: every
+// note (-1 for none) with its velocity.
+struct ControllerCase {
+    const char* name;
+    std::vector<std::vector<int>> messages;
+    std::vector<int> notes;
+    std::vector<int> velocities;
+};
+
+class ControllerTest : public MidiOnTest, public testing::WithParamInterface<ControllerCase> {};
+
+TEST_P(ControllerTest, SlotsAfterThePerformance) {
+    const ControllerCase& c = GetParam();
+    noteEvents(c.messages);
+    EXPECT_EQ(slots(), c.notes);
+    std::vector<int> velocities;
+    for (int s = 0; s < kNumVoiceSlots; ++s) {
+        velocities.push_back(effect->voiceVelocity(s));
+        // What the engine plays follows the slots.
+        EXPECT_EQ(engine().voiceFrequency(s), c.notes[s] < 0 ? 0.0F : noteFrequency(c.notes[s]))
+            << s;
+        EXPECT_FLOAT_EQ(engine().velocity(s), static_cast<float>(c.velocities[s]) / 127.0F) << s;
+    }
+    EXPECT_EQ(velocities, c.velocities);
+}
+
+const ControllerCase kControllerCases[] = {
+    {"PedalHoldsANoteOff",
+     {{kPedal, 64, 127}, {kOn, 60, 100}, {kOff, 60, 0}},
+     {60, -1, -1, -1, -1},
+     {100, 0, 0, 0, 0}},
+    {"PedalDownFrom64",
+     {{kPedal, 64, 64},
+      {kOn, 60, 100},
+      {kOn, 62, 90},
+      {kOff, 60, 0},
+      {kPedal, 64, 63},
+      {kOn, 64, 80},
+      {kOff, 64, 0}},
+     {-1, 62, -1, -1, -1},
+     {0, 90, 0, 0, 0}},
+    {"PedalUpReleasesOnlyTheHeldBackNotes",
+     {{kPedal, 64, 127}, {kOn, 60, 100}, {kOn, 64, 90}, {kOff, 60, 0}, {kPedal, 64, 0}},
+     {-1, 64, -1, -1, -1},
+     {0, 90, 0, 0, 0}},
+    {"AVelocityZeroNoteOnIsHeldAsANoteOff",
+     {{kPedal, 64, 127}, {kOn, 60, 100}, {kOn, 60, 0}},
+     {60, -1, -1, -1, -1},
+     {100, 0, 0, 0, 0}},
+    {"ANotePressedAgainKeepsItsSlotAtTheNewVelocityAndOutlivesThePedal",
+     {{kPedal, 64, 127},
+      {kOn, 60, 100},
+      {kOff, 60, 0},
+      {kOn, 62, 70},
+      {kOn, 60, 30},
+      {kPedal, 64, 0}},
+     {60, 62, -1, -1, -1},
+     {30, 70, 0, 0, 0}},
+    {"ANotePressedAgainAndReleasedIsHeldAgain",
+     {{kPedal, 64, 127}, {kOn, 60, 100}, {kOff, 60, 0}, {kOn, 60, 30}, {kOff, 60, 0}},
+     {60, -1, -1, -1, -1},
+     {30, 0, 0, 0, 0}},
+    {"HeldNotesKeepTheirSlotsAndASixthIsNeverHeard",
+     {{kPedal, 64, 127},
+      {kOn, 60, 100},
+      {kOn, 61, 100},
+      {kOn, 62, 100},
+      {kOn, 63, 100},
+      {kOn, 64, 100},
+      {kOff, 60, 0},
+      {kOff, 61, 0},
+      {kOff, 62, 0},
+      {kOff, 63, 0},
+      {kOff, 64, 0},
+      {kOn, 65, 100}},
+     {60, 61, 62, 63, 64},
+     {100, 100, 100, 100, 100}},
+    {"AfterThePedalTheSlotsAreFreeAgain",
+     {{kPedal, 64, 127},
+      {kOn, 60, 100},
+      {kOn, 61, 100},
+      {kOn, 62, 100},
+      {kOn, 63, 100},
+      {kOn, 64, 100},
+      {kOff, 60, 0},
+      {kOff, 61, 0},
+      {kOff, 62, 0},
+      {kOff, 63, 0},
+      {kOff, 64, 0},
+      {kOn, 65, 100},
+      {kPedal, 64, 0},
+      {kOn, 66, 50}},
+     {66, -1, -1, -1, -1},
+     {50, 0, 0, 0, 0}},
+    {"AllNotesOffReleasesHeldAndHeldBackNotesAndLeavesThePedalDown",
+     {{kPedal, 64, 127},
+      {kOn, 60, 100},
+      {kOff, 60, 0},
+      {kOn, 64, 90},
+      {0xB7, 123, 0},
+      {kOn, 67, 80},
+      {kOff, 67, 0}},
+     {67, -1, -1, -1, -1},
+     {80, 0, 0, 0, 0}},
+    {"AllSoundOffReleasesEveryNote",
+     {{kOn, 60, 100}, {kOn, 64, 90}, {0xB5, 120, 0}},
+     {-1, -1, -1, -1, -1},
+     {0, 0, 0, 0, 0}},
+    {"OtherControllersChangeNothing",
+     {{kOn, 60, 100},
+      {kPedal, 121, 0},
+      {kPedal, 1, 127},
+      {kPedal, 7, 0},
+      {kPedal, 124, 0},
+      {kPedal, 64, 0}},
+     {60, -1, -1, -1, -1},
+     {100, 0, 0, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Midi, ControllerTest, testing::ValuesIn(kControllerCases),
+                         [](const testing::TestParamInfo<ControllerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MidiOnTest, WithMidiOffControllersChangeNothing) {
+    noteEvents({{kOn, 60, 100}});
+    effect->setParameter(kParamMidi, 0.0F);
+    const float note = effect->paramValue(kParamNote);
+    forget();
+    noteEvents({{0xB0, 123, 0}, {0xB0, 120, 0}, {kPedal, 64, 127}});
+    EXPECT_TRUE(automations().empty());
+    EXPECT_EQ(effect->paramValue(kParamNote), note);
+    effect->setParameter(kParamMidi, 1.0F);
+    EXPECT_EQ(effect->voiceNote(0), 60) << "All Notes Off was not taken";
+    noteEvents({{kOff, 60, 0}});
+    EXPECT_EQ(effect->voiceNote(0), -1) << "the pedal was not taken";
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ public:
         }
         call(effProcessEvents, 0, 0, list.events());
     }
+    struct TimedMessage {
+        int32_t deltaFrames;
+        std::array<uint8_t, 3> bytes;
+    };
+    void midiAt(std::initializer_list<TimedMessage> messages) {
+        MidiEventList list;
+        for (const TimedMessage& message : messages) {
+            list.add(message.bytes, message.deltaFrames);
+        }
+        call(effProcessEvents, 0, 0, list.events());
+    }
 
     // Renders one block after zeroing the outputs, as hosts hand them over.
     void render(int32_t frames, const float* input = nullptr) {
@@ -168,6 +179,25 @@ void midiNotes(Instance& fx, Failures& failures) {
     }
 }
 
+// Events inside their block at deltaFrames (one before it, one past it), the
+// sustain pedal and All Notes Off.
+void midiTimed(Instance& fx, Failures& failures) {
+    fx.set(kParamHarm1, 0.5F);
+    fx.set(kParamHarm3, 0.2F);
+    fx.set(kParamMidi, 1.0F);
+    fx.midiAt({{100, {0x90, 60, 100}},
+               {-3, {0xB0, 64, 127}},
+               {333, {0x91, 64, 80}},
+               {400, {0x80, 60, 0}},
+               {5000, {0x90, 67, 90}}});
+    fx.render(512);
+    fx.midiAt({{17, {0x80, 64, 0}}, {200, {0xB0, 64, 0}}, {401, {0xB0, 123, 0}}});
+    fx.render(512);
+    if (!fx.sounded()) {
+        failures.emplace_back("midi timed: silent");
+    }
+}
+
 void midiRetune(Instance& fx, Failures& failures) {
     fx.set(kParamHarm1, 0.7F);
     fx.set(kParamHarm2, 0.2F);
@@ -244,11 +274,12 @@ struct Scenario {
 }  // namespace
 
 RenderResult renderScenarios(effect_calls::EntryPoint entry) {
-    const std::array<Scenario, 9> scenarios{{
+    const std::array<Scenario, 10> scenarios{{
         {"chords", kSampleRate, chords},
         {"chords-96k", 96000.0, chords},
         {"harmonics", kSampleRate, harmonics},
         {"midi-notes", kSampleRate, midiNotes},
+        {"midi-timed", kSampleRate, midiTimed},
         {"midi-retune", kSampleRate, midiRetune},
         {"peak-guard", kSampleRate, [](Instance& fx, Failures& f) { peakGuard(fx, f, false); }},
         {"peaking-on", kSampleRate, [](Instance& fx, Failures& f) { peakGuard(fx, f, true); }},

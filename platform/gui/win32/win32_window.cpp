@@ -91,6 +91,11 @@ public:
     void processEvents() override {}
 
     void update() override {
+        // An idle with nothing to draw makes no GDI call: a drawing context
+        // alone costs calls into the kernel.
+        if (paintedOnce && !client.needsPaint()) {
+            return;
+        }
         const CRect area = paintBacking();
         if (area.isEmpty()) {
             return;

@@ -18,7 +18,11 @@ XErrorTrap::XErrorTrap(Display* display)
 }
 
 XErrorTrap::~XErrorTrap() {
-    XSync(display, False);
+    // After failed() the server has answered everything already: a second
+    // round trip would only wait again.
+    if (NextRequest(display) - 1 != LastKnownRequestProcessed(display)) {
+        XSync(display, False);
+    }
     XSetErrorHandler(previous);
 }
 

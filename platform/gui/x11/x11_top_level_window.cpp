@@ -11,6 +11,7 @@
 
 #include "platform_window.h"
 #include "x11_error_trap.h"
+#include "x11_event_reader.h"
 
 namespace {
 
@@ -33,11 +34,15 @@ public:
     X11TopLevelWindow& operator=(const X11TopLevelWindow&) = delete;
 
     void processEvents() override {
-        while (!gone && XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
-            handle(event);
+        // The window makes no requests after its creation: the idle calls
+        // that drive this flush nothing and wait for nothing.
+        if (gone) {
+            return;
         }
+        events.read([this](const XEvent& event) {
+            handle(event);
+            return !gone;
+        });
     }
 
     [[nodiscard]] bool closeRequested() const override { return asked || gone; }
@@ -62,6 +67,7 @@ private:
     Window window;
     Atom protocols;
     Atom deleteWindow;
+    X11EventReader events{display};
     bool asked = false;  // the user asked to close
     bool gone = false;   // destroyed by someone else
 };

@@ -12,6 +12,7 @@
 #include "draw/cairo_draw_context.h"
 #include "platform_window.h"
 #include "x11_error_trap.h"
+#include "x11_event_reader.h"
 
 namespace {
 
@@ -43,28 +44,25 @@ public:
         if (lost) {
             return;
         }
-        while (XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
+        // Nothing is flushed or waited for: every request of ours went out
+        // with its drawing.
+        events.read([this](const XEvent& event) {
             handle(event);
-        }
+            return !lost;
+        });
     }
 
     void update() override {
         if (lost) {
             return;
         }
-        const XErrorTrap trap(display);
-        CRect area{};
-        {
-            cairo_t* cairo = cairo_create(backing);
-            {
-                CairoDrawContext context(cairo);
-                area = client.paint(context, !paintedOnce);
-            }
-            cairo_destroy(cairo);
+        // Hosts idle the editor many times a second: one with nothing to draw
+        // sends no request and waits for no answer, so that neither this
+        // process nor the server wakes up for it.
+        if (paintedOnce && !exposed && !client.needsPaint()) {
+            return;
         }
-        paintedOnce = true;
+        CRect area = paintBacking();
         if (exposed) {
             area = size;
             exposed = false;
@@ -72,6 +70,7 @@ public:
         if (area.isEmpty()) {
             return;
         }
+        const XErrorTrap trap(display);
         cairo_surface_flush(backing);
         cairo_t* cairo = cairo_create(onScreen);
         cairo_rectangle(cairo, area.left, area.top, area.width(), area.height());
@@ -83,14 +82,29 @@ public:
         cairo_surface_flush(onScreen);
         // A window that the server no longer knows is never drawn again.
         lost = trap.failed();
+        events.afterRequests();
     }
 
     [[nodiscard]] void* nativeHandle() const override {
-        return reinterpret_cast<void*>(
-            static_cast<uintptr_t>(window));  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
 
 private:
+    // Paints what changed into the backing image, which involves no request
+    // to the server; answers the area to put on the screen.
+    CRect paintBacking() {
+        cairo_t* cairo = cairo_create(backing);
+        CRect area{};
+        {
+            CairoDrawContext context(cairo);
+            area = client.paint(context, !paintedOnce);
+        }
+        cairo_destroy(cairo);
+        paintedOnce = true;
+        return area;
+    }
+
     void handle(const XEvent& event) {
         switch (event.type) {
         case ButtonPress:
@@ -125,6 +139,7 @@ private:
     PlatformWindowClient& client;
     cairo_surface_t* backing = nullptr;
     cairo_surface_t* onScreen = nullptr;
+    X11EventReader events{display};
     bool paintedOnce = false;
     bool exposed = false;
     bool lost = false;  // destroyed with the host's window

@@ -81,6 +81,12 @@ std::vector<Partial> soundingPartials(const Spectrum& spectrum, double rangeDb, 
     // window's main lobe), so that the side bands a changing level makes are
     // not taken for partials; chord tones lie a semitone or more apart.
     constexpr size_t kMainLobe = 3;
+    // And it must be a line as narrow as the window makes a steady tone: just
+    // outside the main lobe (two bins each side) such a tone has fallen by 13
+    // dB or more, however quiet it is. What the notes' edges and the gaps
+    // between chords spread over the spectrum rises as wide humps, a dB or
+    // two over their neighbours, 35 to 45 dB below the tones.
+    constexpr double kLineProminenceDb = 10.0;
     for (size_t k = kMainLobe; k + kMainLobe < db.size(); ++k) {
         if (db[k] < threshold) {
             continue;
@@ -92,7 +98,7 @@ std::vector<Partial> soundingPartials(const Spectrum& spectrum, double rangeDb, 
         for (size_t j = from; j <= to && isPeak; ++j) {
             isPeak = j == k || (j < k ? db[j] < db[k] : db[j] <= db[k]);
         }
-        if (!isPeak) {
+        if (!isPeak || db[k] - std::max(db[k - kMainLobe], db[k + kMainLobe]) < kLineProminenceDb) {
             continue;
         }
         // A parabola through the peak bin and its neighbours places the peak between bins.

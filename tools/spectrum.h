@@ -34,7 +34,8 @@ private:
     int framesAnalyzed = 0;
 };
 
-// Local maxima that stand within rangeDb of the loudest one, loudest first
-// cut to maxCount, returned in order of frequency; their frequencies are
-// refined between bins.
-std::vector<Partial> soundingPartials(const Spectrum& spectrum, double rangeDb = 60.0, size_t maxCount = 24);
+// The lines of steady tones: local maxima that stand within rangeDb of the
+// loudest one and rise as a narrow line over their neighbours (a hump that the
+// notes' edges spread is none), loudest first cut to maxCount, returned in
+// order of frequency; their frequencies are refined between bins.
+std::vector<Partial> soundingPartials(const Spectrum& spectrum, double rangeDb = 60.0, size_t maxCount = 48);

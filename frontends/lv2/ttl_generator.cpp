@@ -4,6 +4,7 @@
 //
 //   lumivox_lv2_ttl <bundle directory>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -43,11 +44,14 @@ constexpr const char* kPrefixes =
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
-// A float as Turtle reads it back to the same float.
+// A float as the shortest decimal that reads back to the same float, so that
+// a default of the table is written as the table has it (440.0, never a
+// nine-digit widening of the float such as 0.100000001).
 std::string number(float value) {
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.9g", static_cast<double>(value));
-    std::string result = text.data();
+    const std::to_chars_result written =
+        std::to_chars(text.data(), text.data() + text.size(), value);
+    std::string result(text.data(), written.ptr);
     if (result.find_first_of(".e") == std::string::npos) {
         result += ".0";
     }
@@ -136,8 +140,8 @@ std::string plugin() {
         "    lv2:index " +
         std::to_string(lv2_ports::kControlIn) +
         " ;\n"
-        "    lv2:symbol \"control\" ;\n"
-        "    lv2:name \"Control\"\n    ] , [\n";
+        "    lv2:symbol \"midi_in\" ;\n"
+        "    lv2:name \"MIDI in\"\n    ] , [\n";
     const std::array<const char*, 4> audio{"in_left", "in_right", "out_left", "out_right"};
     const std::array<const char*, 4> audioNames{"Left in", "Right in", "Left out", "Right out"};
     for (uint32_t a = 0; a < audio.size(); ++a) {

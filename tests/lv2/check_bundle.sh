@@ -59,7 +59,7 @@ expect_port chords "Maximum:     4.000000" "lv2core#enumeration" "lv2core#intege
   '0 = "DUR"' '1 = "MOL"' '2 = "TON"' '3 = "DUR7"' '4 = "DUR12"'
 expect_port voice "Maximum:     5.000000" "lv2core#enumeration" \
   '0 = "All the same"' '1 = "First"' '5 = "Fifth"'
-expect_port control "atom#AtomPort" "lv2core#InputPort" "Designation: http://lv2plug.in/ns/lv2core#control"
+expect_port midi_in "atom#AtomPort" "lv2core#InputPort" "Designation: http://lv2plug.in/ns/lv2core#control"
 expect_port out_left "lv2core#AudioPort" "lv2core#OutputPort"
 expect_port in_right "lv2core#AudioPort" "lv2core#InputPort"
 expect_port volume_in_force "lv2core#OutputPort" "Minimum:     -60.000000"

@@ -1,10 +1,11 @@
-// The plug-in's sound through a lilv host: the chord menu through its port,
-// the samples against the VST module's for the same settings and events, and
-// the rules of its MIDI input.
+// The plug-in's sound through a lilv host: the ports' defaults as hosts read
+// them, the chord menu through its port, the samples against the VST module's
+// for the same settings and events, and the rules of its MIDI input.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,42 @@ class Lv2Render : public ::testing::Test {
 protected:
     TestWorld world;
 };
+
+TEST_F(Lv2Render, EachPortsDefaultAsAHostReadsItIsTheTablesDefault) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const LilvPort* port =
+            lilv_plugin_get_port_by_index(world.plugin(), static_cast<uint32_t>(i));
+        ASSERT_NE(port, nullptr) << i;
+        LilvNode* fallback = nullptr;
+        LilvNode* minimum = nullptr;
+        LilvNode* maximum = nullptr;
+        lilv_port_get_range(world.plugin(), port, &fallback, &minimum, &maximum);
+        ASSERT_NE(fallback, nullptr) << i;
+        // The text as written, read as hosts read it: a double, then the port's float.
+        const std::string text = lilv_node_as_string(fallback);
+        const auto asRead = static_cast<float>(std::strtod(text.c_str(), nullptr));
+        EXPECT_EQ(std::bit_cast<uint32_t>(asRead),
+                  std::bit_cast<uint32_t>(lv2_ports::portRange(i).defaultValue))
+            << i << " " << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(lv2_ports::plainFromPort(i, asRead)),
+                  std::bit_cast<uint32_t>(kParamDefaults[i].defaultValue))
+            << i << " " << text;
+        lilv_node_free(fallback);
+        lilv_node_free(minimum);
+        lilv_node_free(maximum);
+    }
+}
+
+TEST_F(Lv2Render, ANoteTheWidthOfARoundingOffSoundsAsTheNote) {
+    // A host that shows a logarithmic port on a log scale sends exp(log(440))
+    // in floats, one step above 440: the instrument takes it as a repeat.
+    const float viaLogScale = std::nextafter(440.0F, 1000.0F);
+    const StereoRender exact =
+        renderLv2(world, {{kParamNote, 440.0F}, {kParamHarm1, 100.0F}}, 4096, 256, {});
+    const StereoRender nudged =
+        renderLv2(world, {{kParamNote, viaLogScale}, {kParamHarm1, 100.0F}}, 4096, 256, {});
+    EXPECT_TRUE(sameBits(exact.left, nudged.left)) << firstDifference(exact.left, nudged.left);
+}
 
 TEST_F(Lv2Render, ChordMenuAtDur7ThroughItsPortSoundsTheFourRoots) {
     // The fourth entry: a VST 2.4 host's 0-to-1 automation never reaches it.

@@ -44,26 +44,30 @@ std::optional<double> numberWithUnit(const std::string& text, const std::string&
 
 std::string rangeText(double low, double high, const std::string& unit) {
     char text[64];
-    std::snprintf(text, sizeof text, "%g to %g%s%s", low, high, unit.empty() ? "" : " ", unit.c_str());
+    std::snprintf(text, sizeof text, "%g to %g%s%s", low, high, unit.empty() ? "" : " ",
+                  unit.c_str());
     return text;
 }
 
 template <size_t N>
-float menuPosition(const ParamEntry& row, const std::array<const char*, N>& texts, const std::string& value) {
+float menuPosition(const ParamEntry& row, const std::array<const char*, N>& texts,
+                   const std::string& value) {
     for (size_t i = 0; i < N; ++i) {
         if (lowered(texts[i]) == lowered(value)) {
             return static_cast<float>(i);
         }
     }
     const std::optional<double> number = numberIn(value);
-    if (number && *number == std::floor(*number) && *number >= 0 && *number < static_cast<double>(N)) {
+    if (number && *number == std::floor(*number) && *number >= 0 &&
+        *number < static_cast<double>(N)) {
         return static_cast<float>(*number);
     }
     std::string known;
     for (const char* text : texts) {
         known += std::string(known.empty() ? "" : ", ") + '"' + text + '"';
     }
-    throw SettingError("unknown " + std::string(row.name) + " entry '" + value + "' (one of " + known + ")");
+    throw SettingError("unknown " + std::string(row.name) + " entry '" + value + "' (one of " +
+                       known + ")");
 }
 
 float onOff(const ParamEntry& row, const std::string& value) {
@@ -77,7 +81,8 @@ float onOff(const ParamEntry& row, const std::string& value) {
     throw SettingError(std::string(row.name) + " is on or off, not '" + value + "'");
 }
 
-float checkedNormalized(const ParamEntry& row, double plain, const std::string& typed, const std::string& unit) {
+float checkedNormalized(const ParamEntry& row, double plain, const std::string& typed,
+                        const std::string& unit) {
     if (plain < row.minValue || plain > row.maxValue) {
         throw SettingError(std::string(row.name) + "=" + typed + " is outside its range " +
                            rangeText(row.minValue, row.maxValue, unit));
@@ -91,19 +96,22 @@ float volume(const ParamEntry& row, const std::string& value) {
     if (low.size() > 2 && low.compare(low.size() - 2, 2, "db") == 0) {
         const std::optional<double> decibels = numberIn(value.substr(0, value.size() - 2));
         if (!decibels) {
-            throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" + value + "'");
+            throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" +
+                               value + "'");
         }
         const double lowest = 20.0 * std::log10(static_cast<double>(row.minValue));
         if (*decibels > 0.0 || *decibels < lowest - 1e-9) {
             throw SettingError(std::string(row.name) + "=" + value + " is outside its range " +
                                rangeText(std::round(lowest), 0.0, "dB"));
         }
-        const double linear = std::max(static_cast<double>(row.minValue), std::pow(10.0, *decibels / 20.0));
+        const double linear =
+            std::max(static_cast<double>(row.minValue), std::pow(10.0, *decibels / 20.0));
         return normalizedFromPlain(row, static_cast<float>(linear));
     }
     const std::optional<double> linear = numberIn(value);
     if (!linear) {
-        throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" + value + "'");
+        throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" + value +
+                           "'");
     }
     return checkedNormalized(row, *linear, value, "");
 }
@@ -125,8 +133,8 @@ ParameterChange lumivoxSetting(const ParamEntry& row, const std::string& value) 
     const std::optional<double> plain = numberWithUnit(value, row.label);
     if (!plain) {
         throw SettingError(std::string(row.name) + " needs a number" +
-                           (row.label[0] != 0 ? " in " + std::string(row.label) : std::string()) + ", not '" + value +
-                           "'");
+                           (row.label[0] != 0 ? " in " + std::string(row.label) : std::string()) +
+                           ", not '" + value + "'");
     }
     return {index, checkedNormalized(row, *plain, value, row.label)};
 }
@@ -174,12 +182,14 @@ std::optional<Setting> settingFromOption(const std::string& option, const std::s
 ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int32_t numParams) {
     if (const std::optional<int32_t> index = wholeIndex(setting.name)) {
         if (*index >= numParams) {
-            throw SettingError("parameter index " + setting.name + " is outside 0 to " + std::to_string(numParams - 1));
+            throw SettingError("parameter index " + setting.name + " is outside 0 to " +
+                               std::to_string(numParams - 1));
         }
         const std::optional<double> normalized = numberIn(setting.value);
         if (!normalized || *normalized < 0.0 || *normalized > 1.0) {
-            throw SettingError("parameter " + setting.name + " takes a normalized value from 0 to 1, not '" +
-                               setting.value + "'");
+            throw SettingError("parameter " + setting.name +
+                               " takes a normalized value from 0 to 1, not '" + setting.value +
+                               "'");
         }
         return {*index, static_cast<float>(*normalized)};
     }

@@ -74,9 +74,9 @@ private:
 
     // --- process, in vst3_process.cpp
     v3_result process(v3_process_data& data);
-    void renderSpan(v3_process_data& data, int32_t from, int32_t to);
     void applyPoint(uint32_t id, double value);
-    void applyEvent(const v3_event& event);
+    // The MIDI message of a note event, or false for any other event.
+    static bool midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes);
     [[nodiscard]] bool onProcessThread() const;
 
     // --- state, in vst3_component.cpp

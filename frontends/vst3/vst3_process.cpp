@@ -1,7 +1,7 @@
 // IAudioProcessor of the instance: the buses' arrangement, the processing
 // setup, and process, which takes note events and parameter changes each at
-// its sample offset, cutting the block there, as the other front ends take
-// their events. Audio thread for process; the rest on the UI thread. Nothing
+// its sample offset, cutting the block there with the instrument's block
+// cutter, as the other front ends take their events. Audio thread for process; the rest on the UI thread. Nothing
 // in process allocates or locks: the host's lists are read in place, through
 // cursors of fixed number.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 
+#include "block_cutter.h"
 #include "vst3_component.h"
 
 namespace {
@@ -89,55 +90,30 @@ void Vst3Component::applyPoint(uint32_t id, double value) {
     }
 }
 
-void Vst3Component::applyEvent(const v3_event& event) {
+bool Vst3Component::midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes) {
+    int16_t channel = 0;
+    int16_t pitch = 0;
+    float velocity = 0.0F;
+    uint8_t kind = 0;
     if (event.type == V3_EVENT_NOTE_ON) {
-        const v3_event_note_on& note = event.note_on;
-        if (note.pitch >= 0 && note.pitch < 128 && note.channel >= 0 && note.channel < 16) {
-            core.handleMidi(static_cast<uint8_t>(kNoteOn | note.channel),
-                            static_cast<uint8_t>(note.pitch), velocityByte(note.velocity));
-        }
+        channel = event.note_on.channel;
+        pitch = event.note_on.pitch;
+        velocity = event.note_on.velocity;
+        kind = kNoteOn;
     } else if (event.type == V3_EVENT_NOTE_OFF) {
-        const v3_event_note_off& note = event.note_off;
-        if (note.pitch >= 0 && note.pitch < 128 && note.channel >= 0 && note.channel < 16) {
-            core.handleMidi(static_cast<uint8_t>(kNoteOff | note.channel),
-                            static_cast<uint8_t>(note.pitch), velocityByte(note.velocity));
-        }
+        channel = event.note_off.channel;
+        pitch = event.note_off.pitch;
+        velocity = event.note_off.velocity;
+        kind = kNoteOff;
+    } else {
+        return false;
     }
-}
-
-void Vst3Component::renderSpan(v3_process_data& data, int32_t from, int32_t to) {
-    if (to <= from || data.num_output_buses < 1 || data.outputs == nullptr) {
-        return;
+    if (pitch < 0 || pitch > 127 || channel < 0 || channel > 15) {
+        return false;
     }
-    const v3_audio_bus_buffers& out = data.outputs[0];
-    if (out.num_channels < kNumChannels || out.channel_buffers_32 == nullptr) {
-        return;
-    }
-    const v3_audio_bus_buffers* in = data.num_input_buses > 0 && data.inputs != nullptr &&
-                                             data.inputs[0].num_channels >= 2 &&
-                                             data.inputs[0].channel_buffers_32 != nullptr
-                                         ? &data.inputs[0]
-                                         : nullptr;
-    const auto count = static_cast<size_t>(to - from);
-    const bool bypassed = core.paramValue(kParamBypass) != 0.0F;
-    // The instrument leaves a channel as it is when it has nothing to play
-    // (MIDI mode before its first note, Bypass without an input), and host
-    // buffers hold whatever was there.
-    const bool silentUntouched =
-        (bypassed && in == nullptr) ||
-        (!bypassed && core.paramValue(kParamMidi) != 0.0F && !core.hasSeenNotes());
-    std::array<const float*, kNumChannels> inputs{};
-    std::array<float*, kNumChannels> outputs{};
-    for (size_t channel = 0; channel < kNumChannels; ++channel) {
-        float* o = out.channel_buffers_32[channel];
-        outputs[channel] = o != nullptr ? o + from : nullptr;
-        const float* i = in != nullptr ? in->channel_buffers_32[channel] : nullptr;
-        inputs[channel] = i != nullptr ? i + from : nullptr;
-        if (silentUntouched && outputs[channel] != nullptr) {
-            std::fill_n(outputs[channel], count, 0.0F);
-        }
-    }
-    core.process(inputs.data(), outputs.data(), to - from, rate);
+    bytes = {static_cast<uint8_t>(kind | channel), static_cast<uint8_t>(pitch),
+             velocityByte(velocity)};
+    return true;
 }
 
 v3_result Vst3Component::process(v3_process_data& data) {
@@ -172,7 +148,30 @@ v3_result Vst3Component::process(v3_process_data& data) {
         events.load();
     }
 
-    int32_t position = 0;
+    float* const* outputs = nullptr;
+    if (data.num_output_buses > 0 && data.outputs != nullptr &&
+        data.outputs[0].num_channels >= kNumChannels) {
+        outputs = data.outputs[0].channel_buffers_32;
+    }
+    const float* const* inputs = nullptr;
+    if (data.num_input_buses > 0 && data.inputs != nullptr &&
+        data.inputs[0].num_channels >= kNumChannels) {
+        inputs = data.inputs[0].channel_buffers_32;
+    }
+    if (outputs != nullptr && inputs == nullptr) {
+        // Without an input bus Bypass passes silence: the outputs, cleared,
+        // are the inputs.
+        for (int32_t channel = 0; channel < kNumChannels; ++channel) {
+            if (outputs[channel] != nullptr) {
+                std::fill_n(outputs[channel], data.nframes, 0.0F);
+            }
+        }
+        inputs = outputs;
+    }
+    // The host's buffers hold whatever was there: frames the instrument
+    // leaves alone are cleared.
+    BlockCutter block(core, inputs, outputs, data.nframes, rate, BlockCutter::Untouched::kClear);
+    const int32_t lastFrame = std::max(data.nframes - 1, 0);
     for (;;) {
         // The earliest change next; at the same offset parameters before
         // notes, so that a note plays with the settings of its frame.
@@ -190,21 +189,27 @@ v3_result Vst3Component::process(v3_process_data& data) {
         }
         const int32_t offset = eventFirst ? events.offset : earliest->offset;
         // Out of order or past the block: at the earliest frame still open.
-        const int32_t at = std::clamp(offset, position, data.nframes);
-        renderSpan(data, position, at);
-        position = at;
-        reportOffset = position;
+        reportOffset = std::clamp(offset, reportOffset, lastFrame);
         if (eventFirst) {
-            applyEvent(events.event);
+            std::array<uint8_t, 3> bytes{};
+            // A message the instrument ignores needs no cut.
+            if (midiOf(events.event, bytes) && core.takesMidi(bytes[0], bytes[1])) {
+                block.renderUntil(offset);
+                core.handleMidi(bytes[0], bytes[1], bytes[2]);
+            }
             ++events.next;
             events.load();
         } else {
+            const auto controller = vst3_parameters::controllerOf(earliest->id);
+            if (!controller || core.takesMidi(kController, *controller)) {
+                block.renderUntil(offset);
+            }
             applyPoint(earliest->id, earliest->value);
             ++earliest->next;
             earliest->load();
         }
     }
-    renderSpan(data, position, data.nframes);
+    block.finish();
     if (data.num_output_buses > 0 && data.outputs != nullptr) {
         data.outputs[0].channel_silence_bitset = 0;
     }

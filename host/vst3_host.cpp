@@ -301,11 +301,13 @@ struct Vst3Host::Frame {
     static v3_result V3_API loopQuery(void* self, const v3_tuid iid, void** obj) {
         return answerFor<Loop>(self, iid, obj, v3_run_loop_iid);
     }
-    static v3_result V3_API registerHandler(void* /*self*/, v3_event_handler** /*handler*/,
-                                            int /*fd*/) {
+    static v3_result V3_API registerHandler(void* self, v3_event_handler** handler, int fd) {
+        objectOf<Loop>(self).host->eventHandlers.emplace_back(handler, fd);
         return V3_OK;
     }
-    static v3_result V3_API unregisterHandler(void* /*self*/, v3_event_handler** /*handler*/) {
+    static v3_result V3_API unregisterHandler(void* self, v3_event_handler** handler) {
+        auto& handlers = objectOf<Loop>(self).host->eventHandlers;
+        std::erase_if(handlers, [handler](const auto& entry) { return entry.first == handler; });
         return V3_OK;
     }
     static v3_result V3_API registerTimer(void* self, v3_timer_handler** timer, uint64_t /*ms*/) {
@@ -590,6 +592,14 @@ v3_view_rect Vst3Host::viewSize() const {
         v3_cpp_obj(view_)->get_size(view_, &rect);
     }
     return rect;
+}
+
+size_t Vst3Host::fireEventHandlers() {
+    const std::vector<std::pair<v3_event_handler**, int>> now = eventHandlers;
+    for (const auto& [handler, fd] : now) {
+        v3_cpp_obj(handler)->on_fd_is_set(handler, fd);
+    }
+    return now.size();
 }
 
 size_t Vst3Host::fireTimers() {

@@ -102,6 +102,9 @@ public:
     [[nodiscard]] v3_plugin_view** view() const { return view_; }
     // Calls every timer the plug-in registered; answers how many there are.
     size_t fireTimers();
+    // Calls every event handler the plug-in registered, as a run loop does
+    // when its file descriptor is readable; answers how many there are.
+    size_t fireEventHandlers();
 
     // Host-side objects, public so that the call tables in the .cpp reach them.
     struct Stream;
@@ -111,6 +114,7 @@ public:
     struct Frame;
     std::vector<Vst3HandlerCall> calls;
     std::vector<v3_timer_handler**> timers;
+    std::vector<std::pair<v3_event_handler**, int>> eventHandlers;
     // Called right before and after the plug-in's process, for tests that
     // count what that call alone does.
     void (*enterProcess)() = nullptr;

@@ -31,7 +31,10 @@ void CALLBACK onSystemTimer(HWND /*window*/, UINT /*message*/, UINT_PTR id, DWOR
 }  // namespace
 
 Vst3View::Vst3View(Vst3Component& instance)
-    : viewFace{&vst3_tables::kView, this}, timerFace{&vst3_tables::kTimer, this}, owner(instance) {
+    : viewFace{&vst3_tables::kView, this},
+      timerFace{&vst3_tables::kTimer, this},
+      eventFace{&vst3_tables::kEventHandler, this},
+      owner(instance) {
     owner.addRef();
 }
 
@@ -51,6 +54,8 @@ v3_result Vst3View::queryInterface(const v3_tuid iid, void** obj) {
         *obj = &viewFace;
     } else if (vst3_com::sameId(iid, v3_timer_handler_iid)) {
         *obj = &timerFace;
+    } else if (vst3_com::sameId(iid, v3_event_handler_iid)) {
+        *obj = &eventFace;
     } else {
         return V3_NO_INTERFACE;
     }
@@ -86,6 +91,12 @@ v3_result Vst3View::attach(void* parent, const char* platformType) {
     if (runLoop != nullptr) {
         v3_cpp_obj(runLoop)->register_timer(
             runLoop, reinterpret_cast<v3_timer_handler**>(&timerFace), kIdleMilliseconds);
+        const CFrame* window = owner.editorWindow().getFrame();
+        const int source = window != nullptr ? window->eventSource() : -1;
+        watchingEvents =
+            source >= 0 &&
+            v3_cpp_obj(runLoop)->register_event_handler(
+                runLoop, reinterpret_cast<v3_event_handler**>(&eventFace), source) == V3_OK;
     }
 #endif
     return V3_OK;
@@ -104,6 +115,11 @@ v3_result Vst3View::remove() {
     if (runLoop != nullptr) {
         v3_cpp_obj(runLoop)->unregister_timer(runLoop,
                                               reinterpret_cast<v3_timer_handler**>(&timerFace));
+        if (watchingEvents) {
+            v3_cpp_obj(runLoop)->unregister_event_handler(
+                runLoop, reinterpret_cast<v3_event_handler**>(&eventFace));
+            watchingEvents = false;
+        }
     }
 #endif
     owner.editorWindow().close();
@@ -188,6 +204,7 @@ struct ViewCalls {
     }
 
     static void V3_API onTimer(void* face) { self(face).idle(); }
+    static void V3_API onEvents(void* face, int /*source*/) { self(face).idle(); }
 };
 
 const v3_plugin_view_cpp vst3_tables::kView{
@@ -198,3 +215,6 @@ const v3_plugin_view_cpp vst3_tables::kView{
 
 const v3_timer_handler_cpp vst3_tables::kTimer{
     {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release}, {ViewCalls::onTimer}};
+
+const v3_event_handler_cpp vst3_tables::kEventHandler{
+    {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release}, {ViewCalls::onEvents}};

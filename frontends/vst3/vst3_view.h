@@ -18,6 +18,7 @@ class Vst3Component;
 namespace vst3_tables {
 extern const v3_plugin_view_cpp kView;
 extern const v3_timer_handler_cpp kTimer;
+extern const v3_event_handler_cpp kEventHandler;
 }  // namespace vst3_tables
 
 class Vst3View {
@@ -49,6 +50,8 @@ private:
 
     vst3_com::Face<Vst3View> viewFace;
     vst3_com::Face<Vst3View> timerFace;
+    vst3_com::Face<Vst3View> eventFace;
+    bool watchingEvents = false;
     std::atomic<uint32_t> references{1};
     Vst3Component& owner;
     v3_plugin_frame** frame = nullptr;

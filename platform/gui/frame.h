@@ -32,6 +32,8 @@ public:
     void draw(CDrawContext& context) override;
     [[nodiscard]] bool hasWindow() const { return window != nullptr; }
     [[nodiscard]] void* nativeWindow() const { return window ? window->nativeHandle() : nullptr; }
+    // What the window's input arrives on, or -1 (see PlatformWindow::eventSource).
+    [[nodiscard]] int eventSource() const { return window ? window->eventSource() : -1; }
 
     // Gestures of the frame's controls, passed on to the editor.
     void beginEdit(int32_t tag);

@@ -1,7 +1,8 @@
 // The editor's view in a real window under Xvfb, embedded as a VST3 host
-// embeds it: its fixed size, idle driven only by the run loop's timer, a drag
-// with xdotool that reaches the Note parameter as the host's edits, one view
-// at a time, and the timer gone when the view is removed.
+// embeds it: its fixed size, idle driven only by the run loop (its timer, and
+// its handler of the window's X connection), a drag with xdotool that reaches
+// the Note parameter as the host's edits, one view at a time, and the
+// run loop's entries gone when the view is removed.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -81,11 +82,22 @@ TEST_F(Vst3EditorWindow, ADragReachesTheNoteParameterAsTheHostsEdits) {
     EXPECT_EQ(v3_cpp_obj(controller)->create_view(controller, "editor"), nullptr);
     runLoop();
 
+    // The run loop watches the window's connection.
+    ASSERT_EQ(host.eventHandlers.size(), 1U);
+    EXPECT_GE(host.eventHandlers.front().second, 0);
+
     host.clearHandlerCalls();
     ASSERT_TRUE(
         xdotool("mousemove 114 64 mousedown 1 mousemove 180 64 mousemove 320 64 mouseup 1"));
-    runLoop();
+    // The input arrives through the handler alone, as when the connection
+    // became readable before the next timer.
+    for (int i = 0; i < 8 && host.normalized(kParamNote) != 1.0; ++i) {
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        ASSERT_EQ(host.fireEventHandlers(), 1U);
+    }
     EXPECT_EQ(host.normalized(kParamNote), 1.0);
+    runLoop();
     std::vector<Vst3HandlerCall::Kind> kinds;
     for (const Vst3HandlerCall& call : host.handlerCalls()) {
         if (call.id == kParamNote && call.kind != Vst3HandlerCall::kRestart) {
@@ -98,6 +110,7 @@ TEST_F(Vst3EditorWindow, ADragReachesTheNoteParameterAsTheHostsEdits) {
 
     host.closeView();
     EXPECT_EQ(host.fireTimers(), 0U) << "the view's timer outlived it";
+    EXPECT_EQ(host.fireEventHandlers(), 0U) << "the view's event handler outlived it";
     // The instance takes a new view after the first is gone.
     EXPECT_TRUE(
         host.openView(reinterpret_cast<void*>(parent)));  // NOLINT(performance-no-int-to-ptr)

@@ -90,6 +90,9 @@ public:
         return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
 
+    // The window's own connection: readable when the server sent it events.
+    [[nodiscard]] int eventSource() const override { return ConnectionNumber(display); }
+
 private:
     // Paints what changed into the backing image, which involves no request
     // to the server; answers the area to put on the screen.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "editor.h"
+#include "vst3_identity.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ void setBusName(v3_bus_info& info, const char* name) {
 
 // Written as the four words of its GUID, in the byte order each platform's
 // hosts compare.
-const v3_tuid Vst3Component::kClassId = V3_ID(0x4C756D69, 0x766F7833, 0x51756966, 0x656E0001);
+const v3_tuid Vst3Component::kClassId =
+    V3_ID(vst3_identity::kClassWords[0], vst3_identity::kClassWords[1],
+          vst3_identity::kClassWords[2], vst3_identity::kClassWords[3]);
 
 Vst3Component::Vst3Component()
     : componentFace{&vst3_tables::kComponent, this},

@@ -8,6 +8,7 @@
 
 #include "identity.h"
 #include "vst3_component.h"
+#include "vst3_identity.h"
 
 // On Windows the module-definition file names the exports.
 #if defined(_WIN32)
@@ -18,12 +19,12 @@
 
 namespace {
 
-constexpr int32_t kManyInstances = 0x7FFFFFFF;
 constexpr int32_t kUnicodeFactory = 0x10;
-constexpr const char* kCategory = "Audio Module Class";
-constexpr const char* kSubCategories = "Instrument|Synth";
-constexpr const char* kUrl = "https://example.org/lumivox";
-constexpr const char* kSdkVersion = "VST 3.7.0";
+using vst3_identity::kCategory;
+using vst3_identity::kManyInstances;
+using vst3_identity::kSdkVersion;
+using vst3_identity::kSubCategories;
+using vst3_identity::kUrl;
 
 using vst3_com::copyText;
 using vst3_com::toUtf16;

@@ -228,14 +228,14 @@ struct ProcessorCalls {
     static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
     static uint32_t V3_API release(void* face) { return self(face).release(); }
 
-    // Stereo in and out, nothing else.
+    // Stereo out; the input stereo, or switched off (no channels).
     static v3_result V3_API setArrangements(void* /*face*/, v3_speaker_arrangement* inputs,
                                             int32_t inputCount, v3_speaker_arrangement* outputs,
                                             int32_t outputCount) {
-        const bool stereoIn =
-            inputCount == 0 || (inputCount == 1 && inputs != nullptr && inputs[0] == kStereo);
+        const bool inputFits = inputCount == 0 || (inputCount == 1 && inputs != nullptr &&
+                                                   (inputs[0] == kStereo || inputs[0] == 0));
         const bool stereoOut = outputCount == 1 && outputs != nullptr && outputs[0] == kStereo;
-        return stereoIn && stereoOut ? V3_OK : V3_FALSE;
+        return inputFits && stereoOut ? V3_OK : V3_FALSE;
     }
     static v3_result V3_API arrangement(void* /*face*/, int32_t /*direction*/, int32_t index,
                                         v3_speaker_arrangement* arrangement) {

@@ -154,4 +154,27 @@ TEST(Vst3Render, ProcessRefusesWhatItCannotRender) {
     EXPECT_EQ(host.normalized(kParamNote), 1.0);
 }
 
+TEST(Vst3Render, OnlyStereoOutWithAStereoOrSwitchedOffInputIsAccepted) {
+    Vst3Host host(LUMIVOX_VST3_BUNDLE_DIR);
+    v3_audio_processor** processor = host.processor();
+    constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
+    constexpr v3_speaker_arrangement kMono = V3_SPEAKER_C;
+    struct Case {
+        std::vector<v3_speaker_arrangement> in;
+        std::vector<v3_speaker_arrangement> out;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {{kStereo}, {kStereo}, true}, {{}, {kStereo}, true},
+        {{0}, {kStereo}, true},       {{kMono}, {kStereo}, false},
+        {{kStereo}, {kMono}, false},  {{kStereo}, {kStereo, kStereo}, false},
+        {{kStereo}, {}, false}};
+    for (Case c : cases) {
+        const v3_result result = v3_cpp_obj(processor)->set_bus_arrangements(
+            processor, c.in.data(), static_cast<int32_t>(c.in.size()), c.out.data(),
+            static_cast<int32_t>(c.out.size()));
+        EXPECT_EQ(result == V3_OK, c.accepted) << c.in.size() << " in, " << c.out.size() << " out";
+    }
+}
+
 }  // namespace

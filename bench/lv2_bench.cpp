@@ -35,7 +35,7 @@ struct Lv2Rig {
     Lv2Rig() : plugin(kSampleRate, urids.map()), events(kAtomBytes / 8), notify(kAtomBytes / 8) {
         for (int32_t i = 0; i < kNumParams; ++i) {
             controls[static_cast<size_t>(i)] = lv2_ports::portRange(i).defaultValue;
-            plugin.connectPort(static_cast<uint32_t>(i), &controls[static_cast<size_t>(i)]);
+            plugin.connectPort(lv2_ports::paramPort(i), &controls[static_cast<size_t>(i)]);
         }
         controls[kParamChords] = 4.0F;  // DUR12
         for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {

@@ -21,6 +21,7 @@
 #include "kernel/kernel_select.h"
 #include "literal_render.h"
 #include "naive_additive.h"
+#include "smooth_rows.h"
 #include "workloads.h"
 
 namespace {
@@ -207,6 +208,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (noteSmoothRun(run)) {
+                continue;
+            }
             const auto found = registry().find(run.run_name.str());
             const auto counter = run.counters.find("ns_per_frame");
             if (run.error_occurred || run.run_type != Run::RT_Iteration ||
@@ -256,6 +260,7 @@ public:
                         ratio(literal, ns(where, Implementation::kNaive)));
         }
         printTargets();
+        printSmoothSummary();
     }
 
 private:
@@ -355,6 +360,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll(smoke);
+    registerSmoothRows(smoke);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {

@@ -71,8 +71,11 @@ bool CEditor::open(void* parentWindow) {
 
 void CEditor::addNameLabels(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
-    for (int32_t i = 0; i < kNumControlRows; ++i) {
-        const RowPlace place = rowPlace(i);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!hasControlRow(i)) {
+            continue;
+        }
+        const RowPlace place = paramRowPlace(i);
         const int32_t left = place.x + kNameLeft;
         auto* label = new CTextLabel({left, place.y, left + kNameWidth, place.y + height}, nullptr,
                                      nullptr, 0);
@@ -93,8 +96,11 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
     const CBitmap& track = *images[kTrack];
     const CBitmap& handle = *images[kHandle];
     const CBitmap& faces = *images[kButtonFaces];
-    for (int32_t i = 0; i < kNumControlRows; ++i) {
-        const RowPlace place = rowPlace(i);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!hasControlRow(i)) {
+            continue;
+        }
+        const RowPlace place = paramRowPlace(i);
         const int32_t left = place.x + kControlLeft;
         const float value = controls.getParameter(i);
         CControl* control = nullptr;
@@ -131,8 +137,11 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
 
 void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
-    for (int32_t i = 0; i < kNumControlRows; ++i) {
-        const RowPlace place = rowPlace(i);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!hasControlRow(i)) {
+            continue;
+        }
+        const RowPlace place = paramRowPlace(i);
         const int32_t left = place.x + kControlLeft + images[kTrack]->getWidth() + kGapAfterControl;
         auto* display =
             new CParamDisplay({left, place.y, left + kNumberWidth, place.y + height}, nullptr, 1);
@@ -148,8 +157,11 @@ void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
 
 void CEditor::addValueLabels(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
-    for (int32_t i = 0; i < kNumControlRows; ++i) {
-        const RowPlace place = rowPlace(i);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!hasControlRow(i)) {
+            continue;
+        }
+        const RowPlace place = paramRowPlace(i);
         const int32_t left =
             place.x + kControlLeft + images[kTrack]->getWidth() + kGapAfterControl + kValueOffset;
         auto* label = new CTextLabel({left, place.y, left + kValueWidth, place.y + height}, nullptr,

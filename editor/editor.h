@@ -1,6 +1,6 @@
 // The plug-in's window: one row of controls for each of the parameters 0 to
-// 9 and the two menus for the chord and the voice selection, kept in step
-// with the instrument in both directions.
+// 9 and Smooth, and the two menus for the chord and the voice selection,
+// kept in step with the instrument in both directions.
 //
 // Threads: open, close, idle and valueChanged run on the UI thread.
 // parameterChanged runs on whichever thread changed the parameter; off the UI
@@ -24,8 +24,12 @@
 #include "param_ids.h"
 #include "pending_parameters.h"
 
-// Rows 0 to 9 get a row of controls; 10 and 11 only their menus.
+// Rows 0 to 9 get a row of controls in the columns; 10 and 11 only their
+// menus; Smooth a row below the menus.
 inline constexpr int32_t kNumControlRows = kParamMidi + 1;
+constexpr bool hasControlRow(int32_t index) {
+    return (index >= 0 && index < kNumControlRows) || index == kParamSmooth;
+}
 
 class CEditor : public CGuiEditor, public CControlListener, private InstrumentView {
 public:
@@ -48,7 +52,7 @@ public:
     std::array<CHorizontalSlider*, kNumParams> sliders{};
     std::array<CTextLabel*, kNumParams> valueLabels{};
     std::array<CTextLabel*, kNumParams> nameLabels{};
-    std::array<CParamDisplay*, kNumControlRows> numberDisplays{};
+    std::array<CParamDisplay*, kNumParams> numberDisplays{};
     std::array<COptionMenu*, kNumParams> optionMenus{};
     std::array<COnOffButton*, kNumParams> onOffButtons{};
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gui_types.h"
+#include "param_ids.h"
 
 namespace editor_layout {
 
@@ -22,6 +23,9 @@ inline constexpr int32_t kValueWidth = 80;
 
 inline constexpr CRect kChordMenuRect{40, 210, 85, 235};
 inline constexpr CRect kVoiceMenuRect{200, 210, 300, 235};
+// The strip below the menus holds the row of Smooth, added after the others,
+// so that the window keeps its size and every older row its place.
+inline constexpr int32_t kSmoothRowTop = 252;
 
 // The window for rows control rows: whole columns of kRowsPerColumn rows
 // and 50 pixels below them.
@@ -38,6 +42,12 @@ struct RowPlace {
 constexpr RowPlace rowPlace(int32_t row) {
     return {kColumnWidth * (row / kRowsPerColumn),
             kFirstRowTop + kRowPitch * (row % kRowsPerColumn)};
+}
+
+// The place of parameter index's row: the first rows in column order, Smooth
+// in the strip below the menus.
+constexpr RowPlace paramRowPlace(int32_t index) {
+    return index == kParamSmooth ? RowPlace{0, kSmoothRowTop} : rowPlace(index);
 }
 
 }  // namespace editor_layout

@@ -32,7 +32,7 @@ void CEditor::updateControls(int32_t index, float value) {
         // From the plain value the instrument stored, not from value.
         valueLabels[at]->setText(valueText(index).data());
     }
-    if (index < kNumControlRows && numberDisplays[at] != nullptr) {
+    if (numberDisplays[at] != nullptr) {
         numberDisplays[at]->setValue(value);
     }
     if (optionMenus[at] != nullptr) {

@@ -36,6 +36,12 @@ void CChordEngine::setVolume(float level) {
         static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
+void CChordEngine::setSmoothTime(float milliseconds) {
+    smoothMillis = std::isfinite(milliseconds) && milliseconds > 0.0F ? milliseconds : 0.0F;
+}
+
+float CChordEngine::smoothTime() const { return smoothMillis.load(); }
+
 int32_t CChordEngine::lastVoiceIndex() const { return lastVoiceFor(currentChordType.load()); }
 
 int32_t lastVoiceFor(int32_t chordType) {

@@ -42,10 +42,24 @@ public:
     // gain = log2(level); level must be above 0.
     void setVolume(float level);
     [[nodiscard]] float gain() const;
+    // How long a partial's amplitude takes to reach a new value, in ms; 0
+    // (the default) changes it at once, at the start of the next render
+    // call. Applies to ramps that start after the change; not finite or not
+    // above 0 means 0.
+    void setSmoothTime(float milliseconds);
+    [[nodiscard]] float smoothTime() const;
     // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
     // index outside 0 to 4.
     [[nodiscard]] int32_t interval(int32_t index) const;
     [[nodiscard]] int32_t lastVoiceIndex() const;
+
+    // Audio thread (the one that renders): whether every partial of the voice
+    // has faded to nothing on both channels, as rendered so far; a change not
+    // yet rendered has not begun to fade. And the sum of the magnitudes of
+    // its partials' weights on channel 0 now. Both answer for voices 0 to 4
+    // only (true and 0 otherwise).
+    [[nodiscard]] bool voiceSilent(int32_t voice) const;
+    [[nodiscard]] double voiceWeight(int32_t voice) const;
 
     // Whether a sample of a render call since the last clearPeak reached full
     // scale. Render only ever sets it; the caller reads and clears it.
@@ -82,8 +96,14 @@ private:
     // Fills `settings`, every field.
     void readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings) const;
     void buildLayout(const SettingsSnapshot& settings);
-    // Brings a channel's oscillators to the current layout's coefficients.
-    void fitChannel(int32_t channel);
+    // Brings a channel's oscillators to the current layout's coefficients,
+    // and starts its ramps to the layout's weights.
+    void fitChannel(int32_t channel, double sampleRate);
+    [[nodiscard]] int32_t smoothFrames(double sampleRate) const;
+    // Renders through the kernel with the weights of the channel's ramps, in
+    // one call up to each end of a ramp; answers whether a sample reached
+    // full scale.
+    bool renderRamped(int32_t frames, float* out, int32_t channel);
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
     // Copies a channel's states into the block; returns whether the two
     // channels' states are the same.
@@ -102,6 +122,7 @@ private:
     std::array<CChordVoice, kNumVoices> voices{};
     std::array<Relaxed<float>, kNumVoices> velocities{};
     Relaxed<bool> peakReached{false};
+    Relaxed<float> smoothMillis{0.0F};
 
     // Audio thread only.
     RenderState renderState;

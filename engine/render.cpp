@@ -1,9 +1,13 @@
 // The render call: runs on the audio thread and allocates nothing. It takes one
 // snapshot of the settings, turns it into a block of sounding partials (kept
 // while the settings stay as they are) and hands that to the fastest kernel
-// the processor runs. Every kernel keeps the rounding of every step (floats
-// stored, double arithmetic between two stores) because the output is
-// defined to the bit.
+// the processor runs. With a smoothing time, a changed weight moves to its
+// new value in a straight line, frame by frame: a ramped kernel computes the
+// line in its loop, and once the ramps end the steady kernel renders as
+// before. Every kernel keeps the rounding of every step (floats stored,
+// double arithmetic between two stores) because the output is defined to
+// the bit.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -18,6 +22,9 @@ using lumivox::kernel::KernelBlock;
 using lumivox::kernel::kPaddedPartials;
 
 constexpr double kLevelScale = 250.0;
+// Ten seconds at the highest rates: far past any smoothing time, and no
+// frame count overflows.
+constexpr double kLongestRampFrames = 2.0e6;
 
 // The recursion holds c^2 + s^2 - eps*c*s constant, so after a retune the same
 // state stands for another amplitude; over many retunes that change compounds
@@ -116,21 +123,50 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
     block.midiMode = settings.midiMode;
     block.gain = std::bit_cast<float>(settings.gainBits);
     const int32_t lastVoice = lastVoiceFor(settings.chordType);
+    // Partials the settings no longer sound stay while they fade out; without
+    // a smoothing time they go at once, as ever.
+    const bool fades = smoothFrames(sampleRate) > 0;
     int32_t count = 0;
-    for (int32_t v = 0; v <= lastVoice; ++v) {
+    renderState.layoutHasFading = false;
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        const bool inChord = v <= lastVoice;
+        if (!inChord && !fades) {
+            for (int h = 0; h < kNumHarmonics; ++h) {
+                renderState.ramps[v * kNumHarmonics + h][0] = WeightRamp{};
+                renderState.ramps[v * kNumHarmonics + h][1] = WeightRamp{};
+            }
+            continue;
+        }
         const VoiceCoefficients& coefficients =
             coefficientsFor(v, std::bit_cast<float>(settings.frequencyBits[v]), sampleRate);
         // In MIDI mode every voice plays voice 0's levels.
         const uint32_t* percent = settings.percentBits[settings.midiMode ? 0 : v];
         for (int h = 0; h < kNumHarmonics; ++h) {
-            if (!coefficients.sounds[h]) {
+            const int oscillator = v * kNumHarmonics + h;
+            WeightRamp(&ramps)[kNumChannels] = renderState.ramps[oscillator];
+            const bool audible = ramps[0].target != 0.0 || ramps[0].framesLeft > 0 ||
+                                 ramps[1].target != 0.0 || ramps[1].framesLeft > 0;
+            const bool fading = !inChord && fades && audible;
+            if (!coefficients.sounds[h] || (!inChord && !fading)) {
+                // Out of the layout: it starts from silence when it comes back.
+                ramps[0] = WeightRamp{};
+                ramps[1] = WeightRamp{};
                 continue;
             }
             block.epsilon[count] = coefficients.epsilon[h];
             const auto level = static_cast<double>(std::bit_cast<float>(percent[h]));
-            setWeights(block, count, level / kLevelScale,
-                       std::bit_cast<float>(settings.velocityBits[v]));
-            renderState.slot[count] = static_cast<uint8_t>(v * kNumHarmonics + h);
+            const double velocity = std::bit_cast<float>(settings.velocityBits[v]);
+            setWeights(block, count, fading ? 0.0 : level / kLevelScale, velocity);
+            // The weight as the steady terms apply it, so that a ramp ends on
+            // what the kernel renders without one.
+            double weight = 0.0;
+            if (!fading) {
+                weight = settings.midiMode ? level / kLevelScale * velocity : level / kLevelScale;
+                weight *= block.gain;
+            }
+            renderState.targetWeight[count] = weight;
+            renderState.layoutHasFading = renderState.layoutHasFading || fading;
+            renderState.slot[count] = static_cast<uint8_t>(oscillator);
             OscillatorStates& oscillators = voices[v].oscillators;
             renderState.cosHome[count] = &oscillators.cosState[h];
             renderState.sinHome[count] = &oscillators.sinState[h];
@@ -149,8 +185,20 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
     ++renderState.layout;
 }
 
-void CChordEngine::fitChannel(int32_t channel) {
+int32_t CChordEngine::smoothFrames(double sampleRate) const {
+    const double frames =
+        std::round(static_cast<double>(smoothMillis.load()) * sampleRate / 1000.0);
+    // Not above 0 also catches a rate that is not a number.
+    if (!(frames > 0.0)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::fmin(frames, kLongestRampFrames));
+}
+
+void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
     const KernelBlock& block = renderState.block;
+    const int32_t rampFrames = smoothFrames(sampleRate);
+    int32_t longest = 0;
     for (int32_t i = 0; i < block.count; ++i) {
         const int slot = renderState.slot[i];
         OscillatorStates& oscillators = voices[slot / kNumHarmonics].oscillators;
@@ -159,8 +207,79 @@ void CChordEngine::fitChannel(int32_t channel) {
         keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
                       lastEpsilon, block.epsilon[i]);
         lastEpsilon = static_cast<float>(block.epsilon[i]);
+
+        // A new target starts a ramp from wherever the weight is now, also
+        // halfway through another; the same target lets a ramp run on.
+        WeightRamp& ramp = renderState.ramps[slot][channel];
+        const double target = renderState.targetWeight[i];
+        if (std::bit_cast<uint64_t>(target) != std::bit_cast<uint64_t>(ramp.target)) {
+            ramp.restart(target, rampFrames);
+        }
+        longest = std::max(longest, ramp.framesLeft);
     }
+    renderState.rampFramesLeft[channel] = longest;
     renderState.channelLayout[channel] = renderState.layout;
+}
+
+bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
+    namespace kernel = lumivox::kernel;
+    KernelBlock& block = renderState.block;
+    const kernel::KernelPath path = kernel::pathFor(block.count);
+    bool reachedFullScale = false;
+    for (int32_t done = 0; done < frames;) {
+        // Each call ends where the first ramp still running ends, so that no
+        // line runs past its target.
+        int32_t length = frames - done;
+        bool running = false;
+        for (int32_t i = 0; i < block.count; ++i) {
+            const WeightRamp& ramp = renderState.ramps[renderState.slot[i]][channel];
+            block.rampTarget[i] = ramp.target;
+            block.rampStep[i] = ramp.step;
+            block.rampLast[i] = static_cast<double>(ramp.framesLeft - 1);
+            if (ramp.framesLeft > 0) {
+                length = std::min(length, ramp.framesLeft);
+                running = true;
+            }
+        }
+        // Once every ramp has ended on a layout of sounding partials only,
+        // the rest of the call is the steady render.
+        const kernel::KernelFunction render = running || renderState.layoutHasFading
+                                                  ? kernel::rampKernelFor(path)
+                                                  : kernel::kernelFor(path);
+        reachedFullScale = render(block, out + done, length) || reachedFullScale;
+        for (int32_t i = 0; i < block.count; ++i) {
+            renderState.ramps[renderState.slot[i]][channel].advance(length);
+        }
+        done += length;
+    }
+    int32_t& left = renderState.rampFramesLeft[channel];
+    left = left > frames ? left - frames : 0;
+    return reachedFullScale;
+}
+
+bool CChordEngine::voiceSilent(int32_t voice) const {
+    if (!isVoice(voice)) {
+        return true;
+    }
+    for (int h = 0; h < kNumHarmonics; ++h) {
+        for (const WeightRamp& ramp : renderState.ramps[voice * kNumHarmonics + h]) {
+            if (ramp.target != 0.0 || ramp.framesLeft > 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double CChordEngine::voiceWeight(int32_t voice) const {
+    if (!isVoice(voice)) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (int h = 0; h < kNumHarmonics; ++h) {
+        sum += std::fabs(renderState.ramps[voice * kNumHarmonics + h][0].value());
+    }
+    return sum;
 }
 
 bool CChordEngine::gatherStates(int32_t channel) {
@@ -173,6 +292,15 @@ bool CChordEngine::gatherStates(int32_t channel) {
         block.sinState[i] = sine[channel];
         differ |= std::bit_cast<uint32_t>(cosine[0]) ^ std::bit_cast<uint32_t>(cosine[1]);
         differ |= std::bit_cast<uint32_t>(sine[0]) ^ std::bit_cast<uint32_t>(sine[1]);
+    }
+    // Ramps that have ended on both channels hold the layout's targets, the
+    // same on both wherever the channels share the layout (and only then may
+    // one take the other's run): only running ones need comparing.
+    if (renderState.rampFramesLeft[0] > 0 || renderState.rampFramesLeft[1] > 0) {
+        for (int32_t i = 0; i < block.count; ++i) {
+            const WeightRamp(&ramps)[kNumChannels] = renderState.ramps[renderState.slot[i]];
+            differ |= ramps[0].sameAs(ramps[1]) ? 0U : 1U;
+        }
     }
     return differ == 0;
 }
@@ -198,6 +326,12 @@ bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     }
     std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
     scatterStates(1);
+    // Its ramps started where channel 0's did, and advance as they did.
+    for (int32_t i = 0; i < renderState.block.count; ++i) {
+        WeightRamp(&ramps)[kNumChannels] = renderState.ramps[renderState.slot[i]];
+        ramps[1] = ramps[0];
+    }
+    renderState.rampFramesLeft[1] = renderState.rampFramesLeft[0];
     return true;
 }
 
@@ -224,7 +358,10 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     namespace kernel = lumivox::kernel;
     ++renderState.calls;
     const bool midiMode = midiSwitch == 1.0F;
-    if (renderState.layout == 0 ||
+    // A layout that kept fading partials is made again once they are silent.
+    const bool fadesEnded = renderState.layoutHasFading && renderState.rampFramesLeft[0] == 0 &&
+                            renderState.rampFramesLeft[1] == 0;
+    if (renderState.layout == 0 || fadesEnded ||
         settingsDiffer(sampleRate, midiMode, renderState.layoutSettings)) {
         // Read again for the snapshot: a setting that changed in between
         // is then in the layout, and the next call compares with it.
@@ -233,7 +370,7 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
         buildLayout(settings);
     }
     if (renderState.channelLayout[channel] != renderState.layout) {
-        fitChannel(channel);
+        fitChannel(channel, sampleRate);
     }
     const bool reuse = kernel::channelReuseAllowed();
     bool reachedFullScale = false;
@@ -242,7 +379,11 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     } else {
         KernelBlock& block = renderState.block;
         const bool channelsEqual = gatherStates(channel);
-        reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
+        if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
+            reachedFullScale = renderRamped(frames, out, channel);
+        } else {
+            reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
+        }
         if (reuse && channel == 0) {
             keepChannelZeroRun(frames, out, channelsEqual, reachedFullScale);
         }

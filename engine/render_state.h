@@ -1,8 +1,9 @@
 // What render keeps between its calls, touched by render only, so by the
 // audio thread only: the settings of the last call and the block layout made
 // from them (rebuilt only when a setting changes), each voice's coefficients
-// until its frequency or the sample rate changes, and channel 0's last run
-// for channel 1 to take when it would compute the same.
+// until its frequency or the sample rate changes, each partial's amplitude
+// on its way to a new one, and channel 0's last run for channel 1 to take
+// when it would compute the same.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,38 @@ struct SettingsSnapshot {
     uint32_t velocityBits[kMaxVoices]{};
     uint32_t percentBits[kMaxVoices][kNumHarmonics]{};
     bool midiMode = false;
+};
+
+// One partial's weight (level times velocity times gain) on one channel,
+// moving in a straight line to its target: with k frames left it stands at
+// target - k * step, so that the last frame lands on the target exactly. A
+// finished ramp has no frames left and a step of 0.
+struct WeightRamp {
+    double target = 0.0;
+    double step = 0.0;
+    int32_t framesLeft = 0;
+
+    [[nodiscard]] double value() const {
+        return framesLeft > 0 ? target - static_cast<double>(framesLeft) * step : target;
+    }
+    // A ramp of `frames` (0: a jump) from where it stands now to `to`.
+    void restart(double to, int32_t frames) {
+        const double from = value();
+        target = to;
+        framesLeft = frames;
+        step = frames > 0 ? (to - from) / frames : 0.0;
+    }
+    void advance(int32_t frames) {
+        if (framesLeft > frames) {
+            framesLeft -= frames;
+        } else {
+            framesLeft = 0;
+            step = 0.0;
+        }
+    }
+    [[nodiscard]] bool sameAs(const WeightRamp& other) const {
+        return target == other.target && step == other.step && framesLeft == other.framesLeft;
+    }
 };
 
 struct VoiceCoefficients {
@@ -62,6 +95,15 @@ struct RenderState {
     float (*sinHome[lumivox::kernel::kMaxPartials])[kNumChannels]{};
     // Per channel: the layout its oscillators were last fitted to.
     uint64_t channelLayout[kNumChannels]{};
+    // The weight each entry of the layout moves to.
+    double targetWeight[lumivox::kernel::kMaxPartials]{};
+    // Per oscillator (voice * 5 + harmonic) and channel: where its weight is.
+    WeightRamp ramps[lumivox::kernel::kMaxPartials][kNumChannels]{};
+    // Per channel: frames until its longest ramp ends.
+    int32_t rampFramesLeft[kNumChannels]{};
+    // Whether the layout holds partials that the settings no longer sound,
+    // kept until they have faded out.
+    bool layoutHasFading = false;
     // Render calls so far, so that channel 1 knows whether channel 0's run was
     // the call just before.
     uint64_t calls = 0;

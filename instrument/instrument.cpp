@@ -141,6 +141,9 @@ void CInstrument::applyParameter(int32_t index, float normalized) {
     case kParamSelect:
         selectVoice(normalized);
         break;
+    case kParamSmooth:
+        engine.setSmoothTime(paramValue(kParamSmooth));
+        break;
     default:  // Bypass and Peaking are read where they act
         break;
     }

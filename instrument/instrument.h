@@ -111,6 +111,10 @@ private:
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
     void takeNote(int32_t status, int32_t note, int32_t velocity);
+    // Audio thread: whether a released slot may take a new pitch, and which
+    // released slot still fading a new note takes (freeSlot when none fits).
+    [[nodiscard]] bool slotFaded(int32_t slot) const;
+    [[nodiscard]] int32_t fadingSlotFor(int32_t note, int32_t freeSlot) const;
     void takeController(int32_t controller, int32_t value);
     void releaseSlot(int32_t slot);
     void updateVoicesFromNotes();

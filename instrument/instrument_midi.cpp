@@ -1,8 +1,10 @@
 // MIDI notes and controllers: with MIDI off a note retunes the Note parameter
 // and controllers do nothing; with it on, up to five held notes drive voices 0
 // to 4, the sustain pedal holds their note-offs back, and All Sound Off and
-// All Notes Off release them. Runs on the thread that delivers events (the
-// audio thread); bounded work per event, nothing allocated.
+// All Notes Off release them. With a smoothing time a released slot fades out
+// at its pitch, and is free again once it is silent. Runs on the thread that
+// delivers events (the audio thread); bounded work per event, nothing
+// allocated.
 #include <cmath>
 
 #include "instrument.h"
@@ -77,15 +79,42 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
             matched = true;
             break;
         }
-        if (velocity != 0 && voiceNotes[slot] == -1 && slot < free) {
+        if (velocity != 0 && voiceNotes[slot] == -1 && slot < free && slotFaded(slot)) {
             free = slot;
         }
+    }
+    if (!matched && velocity != 0) {
+        free = fadingSlotFor(note, free);
     }
     if (!matched) {
         voiceNotes[free] = note;
         voiceVelocities[free] = velocity;
     }
     updateVoicesFromNotes();
+}
+
+bool CInstrument::slotFaded(int32_t slot) const {
+    return engine.smoothTime() == 0.0F || engine.voiceSilent(slot);
+}
+
+int32_t CInstrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
+    // A key pressed again while its release sounds takes that slot back; a
+    // note that finds no silent slot takes the quietest fading one, whose
+    // oscillators turn on at the new pitch with no jump in the wave.
+    const float frequency = noteFrequency(note);
+    int32_t quietest = kOverflowSlot;
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 || slotFaded(slot)) {
+            continue;
+        }
+        if (engine.voiceFrequency(slot) == frequency) {
+            return slot;
+        }
+        if (quietest == kOverflowSlot || engine.voiceWeight(slot) < engine.voiceWeight(quietest)) {
+            quietest = slot;
+        }
+    }
+    return freeSlot != kOverflowSlot ? freeSlot : quietest;
 }
 
 void CInstrument::takeController(int32_t controller, int32_t value) {
@@ -124,7 +153,10 @@ void CInstrument::releaseSlot(int32_t slot) {
 void CInstrument::updateVoicesFromNotes() {
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
-            engine.setVoiceFrequency(slot, 0.0F);
+            // A fading slot keeps its pitch until it is taken again.
+            if (engine.smoothTime() == 0.0F) {
+                engine.setVoiceFrequency(slot, 0.0F);
+            }
             engine.setVelocity(slot, 0.0F);
         } else {
             engine.setVoiceFrequency(slot, noteFrequency(voiceNotes[slot]));

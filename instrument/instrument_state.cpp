@@ -23,6 +23,8 @@ constexpr Tag kTagChecksum{'C', 'R', 'C', '4'};
 // minor version on: a form that lacks one its version writes is damaged.
 // A field added by a later minor version gets a version of its own here.
 constexpr uint16_t kChecksumSince = 1;
+// The minor version whose parameter fields first held Smooth.
+constexpr uint16_t kSmoothSince = 2;
 
 constexpr size_t kParamFieldSize = 4 + 4 * kNumParams;
 constexpr size_t kLevelFieldSize = 8 + 4 * kNumVoices * kNumHarmonics;
@@ -93,10 +95,14 @@ struct FieldsSeen {
     bool chord = false;
     bool name = false;
     bool checksum = false;
+    // How many values each parameter field held.
+    uint32_t normalizedCount = 0;
+    uint32_t plainCount = 0;
 
     [[nodiscard]] bool allRequiredBy(uint16_t minor) const {
+        const bool holdsSmooth = normalizedCount > kParamSmooth && plainCount > kParamSmooth;
         return normalized && plain && levels && chord && name &&
-               (checksum || minor < kChecksumSince);
+               (checksum || minor < kChecksumSince) && (holdsSmooth || minor < kSmoothSince);
     }
 };
 
@@ -126,6 +132,7 @@ bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState&
             return false;
         }
         flag = true;
+        (tag == kTagNormalized ? seen.normalizedCount : seen.plainCount) = count;
         return readFloats(p + 4, count, tag == kTagNormalized ? state.normalized : state.plain);
     }
     if (tag == kTagLevels) {

@@ -17,6 +17,8 @@ enum ParamIndex : int32_t {
     kParamMidi,
     kParamChords,
     kParamSelect,
+    // Added after the twelve so that their indices keep their meaning.
+    kParamSmooth,
     kNumParams
 };
 

@@ -23,6 +23,9 @@ const std::array<ParamEntry, kNumParams> kParamDefaults{{
     // The menus send their entry position; the identity mapping keeps it.
     {kParamChords,   0.0F,   0.0F,   0.0F,   1.0F,   "Akordy",  "",   kKindLinear,  0},
     {kParamSelect,   0.0F,   0.0F,   0.0F,   1.0F,   "Vyber",   "",   kKindLinear,  0},
+    // The square curve gives the short times, where the ear is finest, most
+    // of the travel: 0.1 is 5 ms, 0.5 is 125 ms.
+    {kParamSmooth,   0.0F,   0.0F,   0.0F,   500.0F, "Smooth",  "ms", kKindMillis,  0},
 }};
 // clang-format on
 
@@ -39,6 +42,19 @@ float linearPlain(const ParamEntry& row, float x) {
 float linearNormalized(const ParamEntry& row, float v) {
     return static_cast<float>((wide(v) - wide(row.minValue)) /
                               (wide(row.maxValue) - wide(row.minValue)));
+}
+
+// The square of the normalized value, held to 0 to 1, across the range; and back.
+float squarePlain(const ParamEntry& row, float x) {
+    const double held = std::fmin(1.0, std::fmax(0.0, wide(x)));
+    return static_cast<float>(wide(row.minValue) +
+                              held * held * (wide(row.maxValue) - wide(row.minValue)));
+}
+
+float squareNormalized(const ParamEntry& row, float v) {
+    const double position =
+        (wide(v) - wide(row.minValue)) / (wide(row.maxValue) - wide(row.minValue));
+    return static_cast<float>(std::sqrt(std::fmax(0.0, position)));
 }
 
 // log10 of the position in the range, its argument rounded to float first.
@@ -71,13 +87,22 @@ float plainFromNormalized(const ParamEntry& row, float x) {
     }
     case kKindOnOff:
         return x < 0.5F ? 0.0F : 1.0F;
+    case kKindMillis:
+        return squarePlain(row, x);
     default:
         return linearPlain(row, x);
     }
 }
 
 float normalizedFromPlain(const ParamEntry& row, float v) {
-    return row.kind == kKindLog ? logNormalized(row, v) : linearNormalized(row, v);
+    switch (row.kind) {
+    case kKindLog:
+        return logNormalized(row, v);
+    case kKindMillis:
+        return squareNormalized(row, v);
+    default:
+        return linearNormalized(row, v);
+    }
 }
 
 float normalizeValue(int32_t index, float plain) {
@@ -97,6 +122,8 @@ float normalizeValue(int32_t index, float plain) {
         }
         return row.kind == kKindLinear ? linearNormalized(row, p) : logNormalized(row, p);
     }
+    case kKindMillis:
+        return squareNormalized(row, std::fmin(row.maxValue, std::fmax(row.minValue, plain)));
     case kKindDecibel: {
         const float decibels = plain > 0.0F ? 0.0F : plain;
         return static_cast<float>(std::pow(10.0, wide(decibels) / 20.0));

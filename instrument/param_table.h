@@ -1,4 +1,4 @@
-// The twelve parameter definitions and the conversions between a normalized
+// The parameter definitions and the conversions between a normalized
 // value (what hosts and controls exchange), the plain value in the
 // parameter's own unit, and the text a host shows.
 #pragma once

@@ -37,6 +37,16 @@ struct KernelBlock {
     // Kept by the vector kernels; whoever changes epsilon, level, velocity,
     // gain or count sets it back to kUnknown.
     SplitTerms splitTerms = SplitTerms::kUnknown;
+    // Read by the ramped kernels only, while amplitudes move: entry i's term
+    // at frame n of the call is cosine * weight with
+    //   weight = rampTarget[i] - (rampLast[i] - n) * rampStep[i]
+    // in place of level, velocity and gain (the float sums as ever): a
+    // straight line that lands on the target exactly at frame rampLast[i].
+    // The caller ends the call there, so that no line runs past it; an entry
+    // that holds still has a step of 0.
+    alignas(32) double rampTarget[kPaddedPartials]{};
+    alignas(32) double rampStep[kPaddedPartials]{};
+    alignas(32) double rampLast[kPaddedPartials]{};
 };
 
 // Writes `frames` (> 0) samples to `out` and advances the block's states.
@@ -44,9 +54,13 @@ struct KernelBlock {
 using KernelFunction = bool (*)(KernelBlock& block, float* out, int32_t frames);
 
 bool renderScalar(KernelBlock& block, float* out, int32_t frames);
+// The same with the weights of moving amplitudes (rampTarget, rampStep, rampLast).
+bool renderScalarRamped(KernelBlock& block, float* out, int32_t frames);
 #if defined(LUMIVOX_X86_KERNELS)
 bool renderSse2(KernelBlock& block, float* out, int32_t frames);
 bool renderAvx2(KernelBlock& block, float* out, int32_t frames);
+bool renderSse2Ramped(KernelBlock& block, float* out, int32_t frames);
+bool renderAvx2Ramped(KernelBlock& block, float* out, int32_t frames);
 #endif
 
 }  // namespace lumivox::kernel

@@ -102,4 +102,17 @@ KernelFunction kernelFor(KernelPath path) {
     }
 }
 
+KernelFunction rampKernelFor(KernelPath path) {
+    switch (path) {
+#if defined(LUMIVOX_X86_KERNELS)
+    case KernelPath::kAvx2:
+        return renderAvx2Ramped;
+    case KernelPath::kSse2:
+        return renderSse2Ramped;
+#endif
+    default:
+        return renderScalarRamped;
+    }
+}
+
 }  // namespace lumivox::kernel

@@ -39,5 +39,7 @@ void allowChannelReuse(bool allowed);
 bool channelReuseAllowed();
 
 KernelFunction kernelFor(KernelPath path);
+// The path's kernel while amplitudes move (kernel_block.h).
+KernelFunction rampKernelFor(KernelPath path);
 
 }  // namespace lumivox::kernel

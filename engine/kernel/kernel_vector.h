@@ -252,13 +252,18 @@ struct Oscillators {
     }
 };
 
-// Sums one chunk whose cosines are all in its tile, a piece at a time. A piece
-// is one vector group's terms for kPieceVectors vectors of samples: that many
-// independent sums advance together, which hides the latency of each
-// rounding (interleaved with oscillators, single vectors fit in better).
-// Pieces go group by group, so consecutive pieces are independent too; the
-// sums wait in the accumulator between the groups.
-template <typename Lanes, bool kMidi, int32_t kPieceVectorCount>
+// The frame offsets of the lanes, for the weights of moving amplitudes.
+alignas(32) constexpr double kLaneFrames[kMaxLanes] = {0.0, 1.0, 2.0, 3.0};
+
+// Sums one chunk whose cosines are all in its tile, a piece at a time. With
+// kRamp each term is the cosine times its frame's weight on the line that
+// the block describes (kernel_block.h); those sums always round by
+// conversion. A piece is one vector group's terms for kPieceVectors vectors
+// of samples: that many independent sums advance together, which hides the
+// latency of each rounding (interleaved with oscillators, single vectors fit
+// in better). Pieces go group by group, so consecutive pieces are
+// independent too; the sums wait in the accumulator between the groups.
+template <typename Lanes, bool kMidi, int32_t kPieceVectorCount, bool kRamp>
 class ChunkSum {
 public:
     using V = typename Lanes::V;
@@ -272,7 +277,7 @@ public:
           block(block),
           accumulator(accumulator),
           groups((block.count + Lanes::kWidth - 1) / Lanes::kWidth) {
-        if constexpr (kOwnCopies) {
+        if constexpr (kOwnCopies && !kRamp) {
             for (int i = 0; i < groups * Lanes::kWidth; ++i) {
                 level[i] = Lanes::broadcast(block.level[i]);
                 if constexpr (kMidi) {
@@ -284,8 +289,9 @@ public:
 
     // Frames past `frames`, up to the next whole piece, must be defined rows
     // of the tile; their sums are computed and never stored.
-    void begin(const double* chunkTile, int32_t frames, bool splitRounding) {
+    void begin(const double* chunkTile, int32_t chunkStart, int32_t frames, bool splitRounding) {
         tile = chunkTile;
+        start = chunkStart;
         split = splitRounding;
         pieces = (frames + kPieceFrames - 1) / kPieceFrames;
         group = 0;
@@ -358,15 +364,34 @@ private:
             Lanes::transpose(tile + ((firstRow + q * kWidth) * kWidth), cosine[q]);
             sum[q] = group == 0 ? Lanes::zero() : Lanes::load(sums + q * kWidth);
         }
+        // The frame of each lane of the piece's first vector.
+        const V firstFrames = Lanes::add(Lanes::broadcast(static_cast<double>(start + pieceStart)),
+                                         Lanes::load(kLaneFrames));
 #pragma GCC unroll 4
         for (int j = 0; j < inGroup; ++j) {
+            V last{};
+            V target{};
+            V step{};
+            if constexpr (kRamp) {
+                last = Lanes::broadcast(block.rampLast[first + j]);
+                target = Lanes::broadcast(block.rampTarget[first + j]);
+                step = Lanes::broadcast(block.rampStep[first + j]);
+            }
 #pragma GCC unroll 4
             for (int32_t q = 0; q < kPieceVectors; ++q) {
-                V term = Lanes::mul(levelOf(first + j), cosine[q][j]);
-                if constexpr (kMidi) {
-                    term = Lanes::mul(term, velocityOf(first + j));
+                V term;
+                if constexpr (kRamp) {
+                    const V frames =
+                        Lanes::add(firstFrames, Lanes::broadcast(static_cast<double>(q * kWidth)));
+                    const V weight = Lanes::sub(target, Lanes::mul(Lanes::sub(last, frames), step));
+                    term = Lanes::mul(cosine[q][j], weight);
+                } else {
+                    term = Lanes::mul(levelOf(first + j), cosine[q][j]);
+                    if constexpr (kMidi) {
+                        term = Lanes::mul(term, velocityOf(first + j));
+                    }
+                    term = Lanes::mul(term, gain);
                 }
-                term = Lanes::mul(term, gain);
                 sum[q] = roundToFloat<Lanes, kSumRounding<kSplit>>(Lanes::add(sum[q], term));
             }
         }
@@ -400,6 +425,7 @@ private:
     const KernelBlock& block;
     double* accumulator;
     const double* tile = nullptr;
+    std::ptrdiff_t start = 0;
     const int groups;
     int32_t pieces = 0;
     int group = 0;
@@ -439,7 +465,7 @@ void advance(Oscillators<Lanes, kGroups>& oscillators, bool split, double* tile,
     oscillators.template advanceChunk<false>(tile, length, between);
 }
 
-template <typename Lanes, bool kMidi, int kGroups>
+template <typename Lanes, bool kMidi, bool kRamp, int kGroups>
 bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     constexpr std::ptrdiff_t kWidth = Lanes::kWidth;
     constexpr bool kInterleaved = kGroups <= kInterleavedGroupsMax;
@@ -453,7 +479,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     // The weights and coefficients, which decide this, hold for the call, and
     // for the layout unless a still oscillator's state takes part.
     bool termsAllowSplit = false;
-    if constexpr (Lanes::kSplitRounding) {
+    if constexpr (Lanes::kSplitRounding && !kRamp) {
         if (block.splitTerms == SplitTerms::kUnknown) {
             bool dependsOnStates = false;
             termsAllowSplit = oscillators.template termsAllowSplit<kMidi>(block, dependsOnStates) &&
@@ -469,7 +495,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
     bool splitFirstPass = false;
     bool splitSecondPass = false;
     Scratch<Lanes> scratch;
-    using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4>;
+    using Sum = ChunkSum<Lanes, kMidi, kInterleaved ? 1 : 4, kRamp>;
     Sum sum(block, scratch.accumulator);
     bool reachedFullScale = false;
 
@@ -513,7 +539,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
             }
         }
         if constexpr (!kInterleaved) {
-            sum.begin(tile, length, splitSums);
+            sum.begin(tile, start, length, splitSums);
             sum.finish();
             reachedFullScale =
                 emitChunk<Lanes>(scratch.accumulator, out + start, length) || reachedFullScale;
@@ -525,7 +551,7 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
                 emitChunk<Lanes>(scratch.accumulator, out + summedStart, summedLength) ||
                 reachedFullScale;
         }
-        sum.begin(tile, length, splitSums);
+        sum.begin(tile, start, length, splitSums);
         summing = true;
         summedStart = start;
         summedLength = length;
@@ -545,26 +571,33 @@ bool renderChunks(KernelBlock& block, float* out, int32_t frames) {
 }
 
 // Chooses the unrolled render for a run-time group count.
-template <typename Lanes, bool kMidi, int kGroups>
+template <typename Lanes, bool kMidi, bool kRamp, int kGroups>
 bool renderGroups(int groups, KernelBlock& block, float* out, int32_t frames) {
     if constexpr (kGroups > 1) {
         if (groups < kGroups) {
-            return renderGroups<Lanes, kMidi, kGroups - 1>(groups, block, out, frames);
+            return renderGroups<Lanes, kMidi, kRamp, kGroups - 1>(groups, block, out, frames);
         }
     }
-    return renderChunks<Lanes, kMidi, kGroups>(block, out, frames);
+    return renderChunks<Lanes, kMidi, kRamp, kGroups>(block, out, frames);
 }
 
-template <typename Lanes, bool kMidi>
+template <typename Lanes, bool kMidi, bool kRamp>
 bool renderMode(KernelBlock& block, float* out, int32_t frames) {
     const int groups = (block.count + Lanes::kWidth - 1) / Lanes::kWidth;
-    return renderGroups<Lanes, kMidi, kMaxGroups<Lanes>>(groups, block, out, frames);
+    return renderGroups<Lanes, kMidi, kRamp, kMaxGroups<Lanes>>(groups, block, out, frames);
+}
+
+// While amplitudes move: the weights carry velocity and gain, one form for
+// both modes.
+template <typename Lanes>
+bool renderRamped(KernelBlock& block, float* out, int32_t frames) {
+    return renderMode<Lanes, false, true>(block, out, frames);
 }
 
 template <typename Lanes>
 bool render(KernelBlock& block, float* out, int32_t frames) {
-    return block.midiMode ? renderMode<Lanes, true>(block, out, frames)
-                          : renderMode<Lanes, false>(block, out, frames);
+    return block.midiMode ? renderMode<Lanes, true, false>(block, out, frames)
+                          : renderMode<Lanes, false, false>(block, out, frames);
 }
 
 }  // namespace lumivox::kernel::vector_detail

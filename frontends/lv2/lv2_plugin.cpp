@@ -49,8 +49,8 @@ LumivoxLv2::LumivoxLv2(double sampleRate, const LV2_URID_Map& map)
 }
 
 void LumivoxLv2::connectPort(uint32_t port, void* data) {
-    if (port < kNumParams) {
-        controlPorts[port] = static_cast<const float*>(data);
+    if (const int32_t param = lv2_ports::portParam(port); param >= 0) {
+        controlPorts[param] = static_cast<const float*>(data);
         return;
     }
     switch (port) {

@@ -22,9 +22,9 @@ float dbFromLevel(float level) {
     return static_cast<float>(20.0 * std::log10(static_cast<double>(level)));
 }
 
-constexpr std::array<const char*, kNumParams> kSymbols{"bypass",  "note",  "harm1",  "harm2",
-                                                       "harm3",   "harm4", "harm5",  "volume",
-                                                       "peaking", "midi",  "chords", "voice"};
+constexpr std::array<const char*, kNumParams> kSymbols{
+    "bypass", "note",    "harm1", "harm2",  "harm3", "harm4", "harm5",
+    "volume", "peaking", "midi",  "chords", "voice", "smooth"};
 
 }  // namespace
 

@@ -10,19 +10,34 @@
 
 namespace lv2_ports {
 
-// Control inputs 0 to 11 are the parameters in their table order; then come
-// the events, the audio and the two outputs only the plug-in writes.
+// Control inputs 0 to 11 are the first twelve parameters in their table
+// order; then come the events, the audio and the two outputs only the
+// plug-in writes. Parameters added later follow those, so that every port
+// keeps its index.
 enum PortIndex : uint32_t {
     kFirstParamPort = 0,
-    kControlIn = kNumParams,
+    kControlIn = kParamSmooth,
     kAudioInLeft,
     kAudioInRight,
     kAudioOutLeft,
     kAudioOutRight,
     kNotify,
     kVolumeInForce,
+    kSmoothPort,
     kNumPorts
 };
+
+// The port of a parameter (the index must be one), and the parameter of a
+// port, or -1 when it carries none.
+constexpr uint32_t paramPort(int32_t index) {
+    return index < kParamSmooth ? static_cast<uint32_t>(index) : kSmoothPort;
+}
+constexpr int32_t portParam(uint32_t port) {
+    if (port < kControlIn) {
+        return static_cast<int32_t>(port);
+    }
+    return port == kSmoothPort ? kParamSmooth : -1;
+}
 
 // Volume's port runs from -60 to 0 dB: the levels 0.001 to 1 of the table.
 inline constexpr float kMinVolumeDb = -60.0F;

@@ -17,6 +17,7 @@ struct Registration {
     const char* label;
     int32_t chordType;  // kChordMidiVoices: the MIDI switch on
     float volume;       // level, 0.001 to 1
+    float smoothMs;     // Smooth: where chord changes or notes should glide in
     // Voice 0 to 4; with one voice given, every voice sounds it.
     std::array<Levels, kNumVoices> voices;
     bool perVoice;
@@ -26,18 +27,19 @@ struct Registration {
 // fold into lines.
 // clang-format off
 constexpr std::array<Registration, 6> kRegistrations{{
-    {"warm-organ",     "Warm Organ",     kChordDur,  0.25F,
+    {"warm-organ",     "Warm Organ",     kChordDur,  0.25F, 5.0F,
      {{{100, 50, 25, 12, 6}}}, false},
-    {"hollow-minor",   "Hollow Minor",   kChordMol,  0.3F,
+    {"hollow-minor",   "Hollow Minor",   kChordMol,  0.3F,  0.0F,
      {{{100, 0, 35, 0, 15}}}, false},
-    {"bright-seventh", "Bright Seventh", kChordDur7, 0.12F,
+    {"bright-seventh", "Bright Seventh", kChordDur7, 0.12F, 0.0F,
      {{{80, 60, 45, 30, 20}}}, false},
-    {"open-fifths",    "Open Fifths",    kChordTon,  0.3F,
+    {"open-fifths",    "Open Fifths",    kChordTon,  0.3F,  20.0F,
      {{{100, 20, 8, 3, 1}}}, false},
-    {"bell-cluster",   "Bell Cluster",   kChordDur12, 0.05F,
+    // Bells keep their instant strike.
+    {"bell-cluster",   "Bell Cluster",   kChordDur12, 0.05F, 0.0F,
      {{{100, 10, 40, 5, 25}, {60, 40, 10, 30, 5}, {90, 5, 5, 50, 10},
        {40, 70, 20, 10, 30}, {70, 15, 60, 5, 5}}}, true},
-    {"soft-keys",      "Soft Keys",      kChordMidiVoices, 0.2F,
+    {"soft-keys",      "Soft Keys",      kChordMidiVoices, 0.2F, 8.0F,
      {{{100, 30, 10, 5, 2}}}, false},
 }};
 // clang-format on
@@ -54,6 +56,7 @@ InstrumentState stateOf(const Registration& registration) {
     setPlain(state, kParamMidi, midi ? 1.0F : 0.0F);
     setPlain(state, kParamChords, midi ? 0.0F : static_cast<float>(registration.chordType));
     setPlain(state, kParamVolume, registration.volume);
+    setPlain(state, kParamSmooth, registration.smoothMs);
     // A registration of different voices shows the first; one of equal voices "All the same".
     setPlain(state, kParamSelect, registration.perVoice ? 1.0F : 0.0F);
     for (int32_t v = 0; v < kNumVoices; ++v) {

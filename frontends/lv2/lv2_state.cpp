@@ -63,8 +63,9 @@ void LumivoxLv2::adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t siz
         }
         return;
     }
-    // A preset, or a state from a host that kept no port values: the ports
-    // stand where the instrument's values put them.
+    // A preset, a state from a host that kept no port values, or one saved
+    // before Smooth (twelve values): the ports stand where the instrument's
+    // values put them.
     for (int32_t i = 0; i < kNumParams; ++i) {
         lastPortValues[i] = lv2_ports::portFromPlain(i, core.paramValue(i));
     }

@@ -17,7 +17,7 @@ inline constexpr const char* kPresetPrefix = LUMIVOX_LV2_URI "#preset-";
 inline constexpr const char* kStateKey = LUMIVOX_LV2_URI "#state";
 inline constexpr const char* kPortsKey = LUMIVOX_LV2_URI "#ports";
 
-// Plug-in to UI: the twelve plain values the instrument holds (Harm1 to 5
+// Plug-in to UI: every plain value the instrument holds (Harm1 to 5
 // those of the selected voice), as an object of type kValues whose kPlain is
 // a vector of floats.
 inline constexpr const char* kValues = LUMIVOX_LV2_URI "#Values";

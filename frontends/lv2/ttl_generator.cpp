@@ -79,7 +79,7 @@ std::string controlPort(int32_t index) {
     const ParamEntry& row = kParamDefaults[index];
     const lv2_ports::PortRange range = lv2_ports::portRange(index);
     std::string port = "    a lv2:InputPort, lv2:ControlPort ;\n";
-    port += "    lv2:index " + std::to_string(index) + " ;\n";
+    port += "    lv2:index " + std::to_string(lv2_ports::paramPort(index)) + " ;\n";
     port += std::string("    lv2:symbol \"") + lv2_ports::portSymbol(index) + "\" ;\n";
     port += std::string("    lv2:name \"") + row.name + "\" ;\n";
     port += "    lv2:default " + number(range.defaultValue) + " ;\n";
@@ -104,6 +104,8 @@ std::string controlPort(int32_t index) {
         port += " ;\n    units:unit units:hz ;\n    lv2:portProperty pprop:logarithmic";
     } else if (index == kParamVolume) {
         port += " ;\n    units:unit units:db";
+    } else if (row.kind == kKindMillis) {
+        port += " ;\n    units:unit units:ms";
     } else {
         port += " ;\n    units:unit units:pc";
     }
@@ -129,7 +131,7 @@ std::string plugin() {
     ttl += "    lv2:extensionData state:interface ;\n";
     ttl += std::string("    ui:ui <") + lv2_uris::kUi + "> ;\n";
     ttl += "    lv2:port [\n";
-    for (int32_t i = 0; i < kNumParams; ++i) {
+    for (int32_t i = 0; i < kParamSmooth; ++i) {
         ttl += controlPort(i) + "\n    ] , [\n";
     }
     ttl +=
@@ -184,7 +186,11 @@ std::string plugin() {
         "    lv2:maximum " +
         number(volume.maximum) +
         " ;\n"
-        "    units:unit units:db\n    ] .\n\n";
+        "    units:unit units:db\n    ] , [\n";
+    // Parameters added after the first twelve, past every older port.
+    for (int32_t i = kParamSmooth; i < kNumParams; ++i) {
+        ttl += controlPort(i) + (i + 1 < kNumParams ? "\n    ] , [\n" : "\n    ] .\n\n");
+    }
     for (const char* group : {"in", "out"}) {
         const bool input = group[0] == 'i';
         ttl += std::string("<") + lv2_uris::kPlugin + "#" + group + ">\n    a pg:StereoGroup, " +
@@ -197,11 +203,11 @@ std::string plugin() {
            "    rdfs:comment \"Every setting and every voice's harmonic levels, in the "
            "instrument's binary form.\" ;\n"
            "    rdfs:range atom:Chunk .\n\n";
-    ttl +=
-        std::string("<") + lv2_uris::kPortsKey +
-        ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
-        "    rdfs:comment \"The twelve control ports' values as the plug-in last read them.\" ;\n"
-        "    rdfs:range atom:Vector .\n\n";
+    ttl += std::string("<") + lv2_uris::kPortsKey +
+           ">\n    a rdf:Property ;\n    rdfs:label \"Control port values\" ;\n"
+           "    rdfs:comment \"The parameters' control ports' values as the plug-in last read "
+           "them.\" ;\n"
+           "    rdfs:range atom:Vector .\n\n";
     ttl += std::string("<") + lv2_uris::kUi + ">\n";
     ttl += "    a ui:X11UI ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";

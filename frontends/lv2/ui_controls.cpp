@@ -75,7 +75,7 @@ void Lv2UiControls::setParameterAutomated(int32_t index, float normalized) {
     }
     const float portValue =
         lv2_ports::portFromPlain(index, plainFromNormalized(kParamDefaults[index], normalized));
-    write(controller, static_cast<uint32_t>(index), sizeof(float), 0, &portValue);
+    write(controller, lv2_ports::paramPort(index), sizeof(float), 0, &portValue);
     // The port may hold this value already (the selected voice's levels are
     // not the ports'), and then the plug-in would see no move: say it outright.
     lv2_atom_forge_set_buffer(&forge, message.data(), message.size());
@@ -97,7 +97,7 @@ void Lv2UiControls::beginGesture(int32_t index) {
         grabbed[static_cast<size_t>(index)] = true;
     }
     if (touch != nullptr && isParamIndex(index)) {
-        touch->touch(touch->handle, static_cast<uint32_t>(index), true);
+        touch->touch(touch->handle, lv2_ports::paramPort(index), true);
     }
 }
 
@@ -106,7 +106,7 @@ void Lv2UiControls::endGesture(int32_t index) {
         grabbed[static_cast<size_t>(index)] = false;
     }
     if (touch != nullptr && isParamIndex(index)) {
-        touch->touch(touch->handle, static_cast<uint32_t>(index), false);
+        touch->touch(touch->handle, lv2_ports::paramPort(index), false);
     }
 }
 
@@ -128,11 +128,11 @@ void Lv2UiControls::portEvent(uint32_t port, uint32_t size, uint32_t format, con
     if (buffer == nullptr) {
         return;
     }
-    if (format == 0 && size == sizeof(float) && port < kNumParams) {
+    if (const int32_t index = lv2_ports::portParam(port);
+        format == 0 && size == sizeof(float) && index >= 0) {
         if (heardFromPlugin) {
             return;  // the plug-in reports what it made of the port
         }
-        const auto index = static_cast<int32_t>(port);
         takePlain(index, lv2_ports::plainFromPort(index, *static_cast<const float*>(buffer)));
     } else if (format == eventTransfer && port == lv2_ports::kNotify && size >= sizeof(LV2_Atom)) {
         const auto& atom = *static_cast<const LV2_Atom*>(buffer);

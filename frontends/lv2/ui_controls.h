@@ -1,4 +1,4 @@
-// The instrument as the LV2 UI sees it, apart from the plug-in: the twelve
+// The instrument as the LV2 UI sees it, apart from the plug-in: the
 // plain values the plug-in last reported (or the host's port values before
 // that), and the user's changes carried to the plug-in's ports through the
 // host's write function. UI thread only: the host calls port_event there too.

@@ -107,7 +107,8 @@ State:
   --fresh              start from the first-start settings, not the saved state
 
   The first start (and --fresh) plays in MIDI mode with a sounding
-  registration: 1Harm=100 2Harm=45 3Harm=25 4Harm=12 5Harm=6, Volume -12 dB.
+  registration: 1Harm=100 2Harm=45 3Harm=25 4Harm=12 5Harm=6, Volume -12 dB,
+  Smooth 5 ms.
 
 Settings, applied in the order given, after the state:
   --set NAME=VALUE     a parameter by name, in its own unit:

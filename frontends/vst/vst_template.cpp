@@ -12,7 +12,7 @@ CVSTTemplate::CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEd
     setUniqueID(identity::kUniqueId);
     canProcessReplacing(true);
     isSynth(true);
-    // The whole state travels as one chunk: twelve parameters cannot hold
+    // The whole state travels as one chunk: the parameters cannot hold
     // every voice's levels.
     programsAreChunks(true);
     if (makeEditor != nullptr) {

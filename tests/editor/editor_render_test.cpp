@@ -97,6 +97,46 @@ TEST_F(EditorRenderTest, TheWindowAtItsDefaultsShowsTenRowsAndBothMenus) {
     EXPECT_EQ(picture.count({0, 200, kWidth, 210}, [](Rgb c) { return brightness(c) > 0; }), 0);
 }
 
+// Smooth's row, added after the others, sits in the strip below the menus in
+// the columns of the rows above it; the window keeps its size and the strip
+// keeps black margins to the menus and the window's edge.
+TEST_F(EditorRenderTest, TheSmoothRowSitsInTheStripBelowTheMenus) {
+    CFrame& frame = openOffscreen();
+    EXPECT_TRUE(sameRect(frame.getViewSize(), {0, 0, kWidth, kHeight}));
+    effect->setParameter(kParamSmooth, 0.5F);
+    const std::vector<DrawnText> texts = picture.paint(frame);
+    picture.save(LUMIVOX_TEST_OUTPUT_DIR "/editor_smooth.png");
+    constexpr int kTop = editor_layout::kSmoothRowTop;
+    const auto strip = [](int left, int right) { return CRect{left, kTop, right, kTop + 16}; };
+
+    const DrawnText* name = findText(texts, "Smooth");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(sameRect(name->box, strip(10, 50)));
+    EXPECT_GT(picture.count(strip(10, 50), isYellow), 10);
+    const DrawnText* shown = findText(texts, "125.0000 ms");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(sameRect(shown->box, strip(270, 350)));
+    const auto number = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) {
+        return sameRect(t.box, strip(230, 260));
+    });
+    ASSERT_NE(number, texts.end());
+    EXPECT_EQ(number->text, "0.50");
+    EXPECT_EQ(picture.at(230, kTop).r, 127);
+
+    // The handle at the middle of its travel, as on the rows above.
+    const int y = kTop + 5;
+    int left = -1;
+    for (int x = 60; x < 220 && left < 0; ++x) {
+        left = brightness(picture.at(x, y)) > 120 ? x : -1;
+    }
+    EXPECT_EQ(left, 134);
+
+    const auto lit = [](Rgb c) { return brightness(c) > 0; };
+    EXPECT_EQ(picture.count({0, editor_layout::kChordMenuRect.bottom + 2, kWidth, kTop - 1}, lit),
+              0);
+    EXPECT_EQ(picture.count({0, kTop + 17, kWidth, kHeight}, lit), 0);
+}
+
 TEST_F(EditorRenderTest, SliderHandlesSitAtTheEndsAndTheMiddleOfTheirTravel) {
     CFrame& frame = openOffscreen();
     for (const auto& [value, left] :

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "editor_fixture.h"
+#include "editor_layout.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ TEST_F(EditorTest, TheWindowSizeIsKnownBeforeTheFirstOpen) {
     EXPECT_EQ(editor->getFrame(), nullptr);
 }
 
-TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheLastTwoParametersOnlyMenus) {
+TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheTwoMenuParametersOnlyMenus) {
     openOffscreen();
     for (int32_t i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
-        const bool row = i < 10;
+        const bool row = i < 10 || i == kParamSmooth;
         const bool button = i == 0 || i == 8 || i == 9;
         EXPECT_EQ(editor->onOffButtons[static_cast<size_t>(i)] != nullptr, button);
         EXPECT_EQ(editor->sliders[static_cast<size_t>(i)] != nullptr, row && !button);
@@ -57,8 +58,9 @@ TEST_F(EditorTest, OpeningWritesOneDiagnosticLinePerRowWhenAsked) {
     const std::string lines = testing::internal::GetCapturedStderr();
     ::unsetenv("LUMIVOX_DEBUG");
     EXPECT_EQ(lines.rfind("i = 0 value = 0.000000; \ni = 1 value = 0.337", 0), 0U) << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10);
-    EXPECT_NE(lines.find("i = 9 value = 0.000000; \n"), std::string::npos);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
+    EXPECT_NE(lines.find("i = 9 value = 0.000000; \ni = 12 value = 0.000000; \n"),
+              std::string::npos);
 
     editor->close();
     testing::internal::CaptureStderr();
@@ -83,25 +85,35 @@ TEST_F(EditorTest, ClickingBypassAutomatesItInsideOneGesture) {
     EXPECT_EQ(editor->numberDisplays[kParamBypass]->getValue(), 1.0F);
 }
 
+// A row in the columns and Smooth's row below the menus alike.
 TEST_F(EditorTest, DraggingASliderPastItsRightEndSetsOne) {
-    CFrame& frame = openOffscreen();
-    const int32_t y = sliderY(kParamHarm2);
-    frame.onPointerDown({62, y});  // on the handle at 0
-    frame.onPointerMoved({150, y});
-    frame.onPointerMoved({400, y});
-    frame.onPointerUp({400, y});
+    const struct {
+        int32_t index;
+        const char* text;
+    } kRows[] = {{kParamHarm2, "100.0000 %"}, {kParamSmooth, "500.0000 ms"}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.index);
+        editor->close();
+        reports.clear();
+        CFrame& frame = openOffscreen();
+        const int32_t y = editor_layout::paramRowPlace(row.index).y + 8;
+        frame.onPointerDown({62, y});  // on the handle at 0
+        frame.onPointerMoved({150, y});
+        frame.onPointerMoved({400, y});
+        frame.onPointerUp({400, y});
 
-    const std::vector<HostReport> automated = reportsOf(audioMasterAutomate);
-    ASSERT_GE(automated.size(), 2U);
-    EXPECT_EQ(automated.back().index, kParamHarm2);
-    EXPECT_EQ(automated.back().value, 1.0F);
-    EXPECT_EQ(reports.front().opcode, audioMasterBeginEdit);
-    EXPECT_EQ(reports.back().opcode, audioMasterEndEdit);
-    EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), 1U);
-    EXPECT_EQ(reportsOf(audioMasterEndEdit).size(), 1U);
-    EXPECT_EQ(editor->sliders[kParamHarm2]->handleLeft(), 207);
-    EXPECT_EQ(editor->valueLabels[kParamHarm2]->getText(), "100.0000 %");
-    EXPECT_EQ(effect->getParameter(kParamHarm2), 1.0F);
+        const std::vector<HostReport> automated = reportsOf(audioMasterAutomate);
+        ASSERT_GE(automated.size(), 2U);
+        EXPECT_EQ(automated.back().index, row.index);
+        EXPECT_EQ(automated.back().value, 1.0F);
+        EXPECT_EQ(reports.front().opcode, audioMasterBeginEdit);
+        EXPECT_EQ(reports.back().opcode, audioMasterEndEdit);
+        EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), 1U);
+        EXPECT_EQ(reportsOf(audioMasterEndEdit).size(), 1U);
+        EXPECT_EQ(editor->sliders[static_cast<size_t>(row.index)]->handleLeft(), 207);
+        EXPECT_EQ(editor->valueLabels[static_cast<size_t>(row.index)]->getText(), row.text);
+        EXPECT_EQ(effect->getParameter(row.index), 1.0F);
+    }
 }
 
 TEST_F(EditorTest, AClickOnTheTrackCentresTheHandleThere) {
@@ -317,6 +329,6 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesTheSameWindow) {
         editor->close();
     }
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 42U);
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 46U);
     EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), reportsOf(audioMasterEndEdit).size());
 }

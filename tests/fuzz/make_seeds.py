@@ -46,26 +46,29 @@ def overwritten_chunk(where, data, reseal=True):
     return bytes([5]) + struct.pack("<HBB", where, 2 | (4 if reseal else 0), len(data)) + data
 
 
+# The effect's parameters: the first twelve, then Smooth.
+NUM_PARAMS = 13
+
 # Where the effect's own chunk holds what (a header of 8 bytes, then fields of a
 # tag, a length and the payload): the plain values' payload and the levels' tag.
-PLAIN_VALUES = 8 + 8 + 4 + 4 * 12 + 8 + 4
-LEVELS_TAG = 8 + 2 * (8 + 4 + 4 * 12)
+PLAIN_VALUES = 8 + 8 + 4 + 4 * NUM_PARAMS + 8 + 4
+LEVELS_TAG = 8 + 2 * (8 + 4 + 4 * NUM_PARAMS)
 
 
 loud = b"".join(set_param(i, 1.0) for i in range(2, 8))
 seeds = {
     "every_opcode": b"".join(dispatch(op, 0, 0, 0.0) for op in range(81) if op != 1),
     "loud_chord_peaks": loud + set_param(10, 4.0) + process(64) * 4 + process(4096),
-    "midi_voices": set_param(9, 1.0) + loud + events((0x90, 60, 100), (0x90, 64, 90), (0x90, 67, 80))
+    "midi_voices": set_param(9, 1.0) + set_param(12, 0.1) + loud + events((0x90, 60, 100), (0x90, 64, 90), (0x90, 67, 80))
     + process(512) + events((0x80, 64, 64)) + process(1) + process(0) + process(-5),
     "midi_retunes": loud + events((0x90, 30, 1), (0x90, 127, 127)) + process(256, 2),
     "hostile_values": set_param_bits(1, 0x7FC00000) + set_param_bits(2, 0x7F800000) + set_param(7, -1.0)
-    + set_param(3, 3.0e38) + set_param(-1, 0.5) + set_param(12, 0.5) + loud + process(128),
+    + set_param(3, 3.0e38) + set_param(-1, 0.5) + set_param(NUM_PARAMS, 0.5) + set_param(12, 0.2) + loud + process(128),
     "odd_rates": dispatch(10, 0, 0, 1.0) + loud + process(64) + dispatch(10, 0, 0, 1e-30)
     + process(64) + dispatch(10, 0, 0, 192000.0) + process(64) + dispatch(11, 0, -7),
     "texts_and_names": dispatch(4, 0, 0, 0.0, b"A program name longer than twenty-four")
     + dispatch(5) + dispatch(29, 0, 0) + dispatch(51, 0, 0, 0.0, b"receiveVstMidiEvent")
-    + b"".join(dispatch(op, i) for op in (6, 7, 8) for i in (-1, 0, 11, 12)),
+    + b"".join(dispatch(op, i) for op in (6, 7, 8) for i in (-1, 0, 11, 12, NUM_PARAMS)),
     "bypass_in_place": set_param(0, 1.0) + process(300, 3) + dispatch(44, 0, 0) + process(300, 1),
     "select_and_chords": loud + set_param(11, 3.0) + set_param(11, 0.0) + set_param(10, 2.5)
     + set_param(11, 9.0) + process(64),

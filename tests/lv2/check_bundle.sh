@@ -62,7 +62,10 @@ expect_port voice "Maximum:     5.000000" "lv2core#enumeration" \
 expect_port midi_in "atom#AtomPort" "lv2core#InputPort" "Designation: http://lv2plug.in/ns/lv2core#control"
 expect_port out_left "lv2core#AudioPort" "lv2core#OutputPort"
 expect_port in_right "lv2core#AudioPort" "lv2core#InputPort"
-expect_port volume_in_force "lv2core#OutputPort" "Minimum:     -60.000000"
+expect_port volume_in_force "Port 18:" "lv2core#OutputPort" "Minimum:     -60.000000"
+# Smooth came later: its port follows every older one, which keep their indices.
+expect_port smooth "Port 19:" "lv2core#ControlPort" "lv2core#InputPort" "Minimum:     0.000000" \
+  "Maximum:     500.000000" "Default:     0.000000"
 
 # Every preset the bundle describes, by the name hosts list.
 presets=0

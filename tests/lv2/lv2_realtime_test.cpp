@@ -36,7 +36,7 @@ TEST(Lv2Realtime, RunNeverAllocatesOrLocks) {
     float volumeInForce = 0.0F;
     for (int32_t i = 0; i < kNumParams; ++i) {
         controls[static_cast<size_t>(i)] = lv2_ports::portRange(i).defaultValue;
-        plugin.connectPort(static_cast<uint32_t>(i), &controls[static_cast<size_t>(i)]);
+        plugin.connectPort(lv2_ports::paramPort(i), &controls[static_cast<size_t>(i)]);
     }
     plugin.connectPort(lv2_ports::kControlIn, events.data());
     plugin.connectPort(lv2_ports::kAudioInLeft, in.data());

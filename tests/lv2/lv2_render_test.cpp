@@ -93,7 +93,7 @@ protected:
 TEST_F(Lv2Render, EachPortsDefaultAsAHostReadsItIsTheTablesDefault) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         const LilvPort* port =
-            lilv_plugin_get_port_by_index(world.plugin(), static_cast<uint32_t>(i));
+            lilv_plugin_get_port_by_index(world.plugin(), lv2_ports::paramPort(i));
         ASSERT_NE(port, nullptr) << i;
         LilvNode* fallback = nullptr;
         LilvNode* minimum = nullptr;
@@ -186,6 +186,18 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
           {kParamNote, 220.0F}},
          {{0, {kNoteOn, 45, 100}}, {64, {kNoteOn, 48, 100}}},
          64},
+        {"midi voices with Smooth 5 ms through its port after the older ones",
+         {{kParamMidi, 1.0F},
+          {kParamHarm1, 80.0F},
+          {kParamHarm2, 30.0F},
+          {kParamVolume, 0.0F},
+          {kParamSmooth, 5.0F}},
+         {{300, {kNoteOn, 57, 127}},
+          {301, {kNoteOn, 61, 64}},
+          {2049, {kNoteOff, 57, 0}},
+          {2100, {kNoteOn, 64, 90}},
+          {6000, {kNoteOff, 61, 0}}},
+         256},
     };
     for (const EqualityCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -131,7 +131,7 @@ TestInstance::TestInstance(TestWorld& world)
     atomChunk = world.urids().map(LV2_ATOM__Chunk);
     for (int32_t i = 0; i < kNumParams; ++i) {
         controls[static_cast<size_t>(i)] = lv2_ports::portRange(i).defaultValue;
-        lilv_instance_connect_port(lilvInstance, static_cast<uint32_t>(i),
+        lilv_instance_connect_port(lilvInstance, lv2_ports::paramPort(i),
                                    &controls[static_cast<size_t>(i)]);
     }
     for (size_t c = 0; c < 2; ++c) {

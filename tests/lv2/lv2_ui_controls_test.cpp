@@ -37,7 +37,7 @@ void record(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t 
 
 class Lv2UiControlsTest : public ::testing::Test {
 protected:
-    // The plug-in's report of its twelve plain values, as the notify port carries it.
+    // The plug-in's report of its plain values, as the notify port carries it.
     std::vector<uint8_t> valuesMessage(const std::array<float, kNumParams>& plain) {
         std::vector<uint8_t> buffer(256);
         LV2_Atom_Forge forge{};
@@ -140,3 +140,27 @@ TEST_F(Lv2UiControlsTest, AUsersChangeWritesThePortInItsUnitAndTellsThePlugin) {
 }
 
 }  // namespace
+
+// Smooth's port comes after every older port: the UI writes it there, takes
+// the host's value from there, and port 12 (the events) carries no parameter.
+TEST_F(Lv2UiControlsTest, SmoothLivesOnTheFirstPortAfterTheOlderOnes) {
+    EXPECT_EQ(lv2_ports::paramPort(kParamSelect), 11U);
+    EXPECT_EQ(lv2_ports::paramPort(kParamSmooth), static_cast<uint32_t>(lv2_ports::kSmoothPort));
+    EXPECT_EQ(lv2_ports::kSmoothPort, lv2_ports::kVolumeInForce + 1);
+    EXPECT_EQ(lv2_ports::portParam(lv2_ports::kControlIn), -1);
+    EXPECT_EQ(lv2_ports::portParam(lv2_ports::kSmoothPort), kParamSmooth);
+
+    written.clear();
+    controls.setParameterAutomated(kParamSmooth, 0.1F);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[0].port, static_cast<uint32_t>(lv2_ports::kSmoothPort));
+    float value = -1.0F;
+    std::memcpy(&value, written[0].bytes.data(), sizeof(value));
+    EXPECT_FLOAT_EQ(value, 5.0F) << "the port's unit is ms";
+
+    portValue(lv2_ports::kSmoothPort, 125.0F);
+    EXPECT_EQ(controls.plainValue(kParamSmooth), 125.0F);
+    EXPECT_FLOAT_EQ(controls.getParameter(kParamSmooth), 0.5F);
+    portValue(lv2_ports::kControlIn, 7.0F);
+    EXPECT_EQ(controls.plainValue(kParamSmooth), 125.0F);
+}

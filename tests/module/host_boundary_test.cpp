@@ -9,6 +9,9 @@
 
 namespace {
 
+// The module's parameters: the twelve of the first release, then Smooth.
+constexpr int32_t kParameters = 13;
+
 class HostBoundaryTest : public testing::Test {
 protected:
     ModuleHost host{lumivoxModulePath()};
@@ -16,8 +19,8 @@ protected:
 
     std::vector<float> parameters() const {
         std::vector<float> values;
-        values.reserve(12);
-        for (int32_t i = 0; i < 12; ++i) {
+        values.reserve(kParameters);
+        for (int32_t i = 0; i < kParameters; ++i) {
             values.push_back(host.getParameter(i));
         }
         return values;
@@ -26,7 +29,7 @@ protected:
 
 TEST_F(HostBoundaryTest, OutOfRangeIndicesAnswerEmpty) {
     const std::vector<float> before = parameters();
-    for (int32_t index : {-1, 12, 0x7fffffff, -0x7fffffff}) {
+    for (int32_t index : {-1, kParameters, 0x7fffffff, -0x7fffffff}) {
         host.setParameter(index, 0.9F);
         EXPECT_EQ(host.getParameter(index), 0.0F);
         EXPECT_EQ(host.text(effGetParamName, index), "");
@@ -40,7 +43,7 @@ TEST_F(HostBoundaryTest, OutOfRangeIndicesAnswerEmpty) {
 
 TEST_F(HostBoundaryTest, NonFiniteValuesAreIgnored) {
     const std::vector<float> before = parameters();
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kParameters; ++i) {
         host.setParameter(i, NAN);
         host.setParameter(i, INFINITY);
         host.setParameter(i, -INFINITY);
@@ -57,7 +60,7 @@ TEST_F(HostBoundaryTest, EveryOpcodeWithoutABufferIsSafe) {
             opcode == effMainsChanged) {
             continue;  // these act by design; their own tests cover them
         }
-        for (int32_t index : {-1, 0, 12}) {
+        for (int32_t index : {-1, 0, kParameters}) {
             host.dispatch(opcode, index, -1, nullptr, NAN);
         }
     }

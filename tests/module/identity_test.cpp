@@ -9,13 +9,16 @@
 
 namespace {
 
+// The module's parameters: the twelve of the first release, then Smooth.
+constexpr int32_t kParameters = 13;
+
 class ModuleTest : public testing::Test {
 protected:
     ModuleHost host{lumivoxModulePath()};
     void SetUp() override { ASSERT_NE(host.effect(), nullptr) << host.error(); }
 };
 
-TEST_F(ModuleTest, DeclaresASynthWithTwelveParameters) {
+TEST_F(ModuleTest, DeclaresASynthWithThirteenParameters) {
     const AEffect& e = *host.effect();
     EXPECT_EQ(e.magic, kEffectMagic);
     EXPECT_EQ(e.numInputs, 2);
@@ -53,10 +56,10 @@ TEST_F(ModuleTest, AnswersCapabilities) {
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(capability)), answer)
             << capability;
     }
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kParameters; ++i) {
         EXPECT_EQ(host.dispatch(effCanBeAutomated, i), 1);
     }
-    EXPECT_EQ(host.dispatch(effCanBeAutomated, 12), 0);
+    EXPECT_EQ(host.dispatch(effCanBeAutomated, kParameters), 0);
     EXPECT_EQ(host.dispatch(effGetTailSize), 0);
     EXPECT_EQ(host.dispatch(effGetChunk), 0);
 }
@@ -82,22 +85,22 @@ TEST_F(ModuleTest, ResumeAsksForMidi) {
 }
 
 TEST_F(ModuleTest, ParametersRoundTripThroughTheHost) {
-    // A host saves the twelve normalized values and restores them into a new instance.
+    // A host saves every normalized value and restores them into a new instance.
     host.setParameter(1, 0.0F);
     host.setParameter(2, 0.75F);
     host.setParameter(7, 0.0F);
     host.setParameter(10, 3.0F);
     host.setParameter(11, 2.0F);
     std::vector<float> saved;
-    saved.reserve(12);
-    for (int32_t i = 0; i < 12; ++i) {
+    saved.reserve(kParameters);
+    for (int32_t i = 0; i < kParameters; ++i) {
         saved.push_back(host.getParameter(i));
     }
     ModuleHost restored{lumivoxModulePath()};
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kParameters; ++i) {
         restored.setParameter(i, saved[i]);
     }
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kParameters; ++i) {
         EXPECT_EQ(restored.getParameter(i), saved[i]) << i;
         EXPECT_EQ(restored.text(effGetParamDisplay, i), host.text(effGetParamDisplay, i)) << i;
     }

@@ -216,6 +216,45 @@ void overwriteTag(Bytes& form, const char (&tag)[5]) {
     std::memcpy(form.data() + payloadOf(form, tag) - 8, "\xde\xad\xbe\xef", 4);
 }
 
+// Drops the last value (Smooth's) from a parameter field.
+void dropLastValue(Bytes& form, const char (&tag)[5]) {
+    const size_t at = payloadOf(form, tag);
+    uint32_t count = 0;
+    uint32_t length = 0;
+    std::memcpy(&count, form.data() + at, 4);
+    std::memcpy(&length, form.data() + at - 4, 4);
+    --count;
+    length -= 4;
+    std::memcpy(form.data() + at, &count, 4);
+    std::memcpy(form.data() + at - 4, &length, 4);
+    const auto last = form.begin() + static_cast<std::ptrdiff_t>(at + 4 + 4 * size_t{count});
+    form.erase(last, last + 4);
+}
+
+// Adds a last value to a parameter field, as a later writer with one more
+// parameter would.
+void appendValue(Bytes& form, const char (&tag)[5], float value) {
+    const size_t at = payloadOf(form, tag);
+    uint32_t count = 0;
+    uint32_t length = 0;
+    std::memcpy(&count, form.data() + at, 4);
+    std::memcpy(&length, form.data() + at - 4, 4);
+    const auto end = form.begin() + static_cast<std::ptrdiff_t>(at + 4 + 4 * size_t{count});
+    Bytes bits(4);
+    std::memcpy(bits.data(), &value, 4);
+    form.insert(end, bits.begin(), bits.end());
+    ++count;
+    length += 4;
+    std::memcpy(form.data() + at, &count, 4);
+    std::memcpy(form.data() + at - 4, &length, 4);
+}
+
+// The parameter fields as a form of a minor version before Smooth holds them.
+void dropLastParameter(Bytes& form) {
+    dropLastValue(form, "PARN");
+    dropLastValue(form, "PARP");
+}
+
 const BadChunk kBadChunks[] = {
     {"Empty", Base::Current, false, [](Bytes& form) { form.clear(); }},
     {"ShorterThanItsHeader", Base::Current, false, [](Bytes& form) { form.resize(7); }},
@@ -281,6 +320,7 @@ const BadChunk kBadChunks[] = {
      [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
     {"UnknownChordType", Base::Current, true,
      [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
+    {"WithoutSmoothInAVersionThatHoldsIt", Base::Current, true, dropLastParameter},
 };
 
 void PrintTo(const BadChunk& chunk, std::ostream* out) { *out << chunk.name; }
@@ -338,7 +378,7 @@ TEST(ChunkTest, TheChunkEndsWithTheChecksumOfEveryByteBeforeIt) {
     setUsersRegistration(host);
     const Bytes form = chunkOf(host);
     ASSERT_GT(form.size(), 8 + kChecksumFieldSize);
-    EXPECT_EQ(form[6], 1) << "minor version";
+    EXPECT_EQ(form[6], 2) << "minor version";
     const size_t at = form.size() - kChecksumFieldSize;
     EXPECT_EQ(std::string(form.begin() + static_cast<std::ptrdiff_t>(at),
                           form.begin() + static_cast<std::ptrdiff_t>(at + 8)),
@@ -370,6 +410,9 @@ const GoodChunk kGoodChunks[] = {
      }},
     {"LaterMinorVersionWithAFieldOfItsOwn",
      [](Bytes& form) {
+         // Such a writer holds Smooth (at 0 here) too.
+         appendValue(form, "PARN", 0.0F);
+         appendValue(form, "PARP", 0.0F);
          form[6] = 7;
          appendField(form, "ZZZZ", Bytes{});
          appendField(form, "CRC4", Bytes(4, 0));
@@ -397,5 +440,29 @@ TEST_P(GoodChunkTest, RestoresWhatTheUserSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Written, GoodChunkTest, testing::ValuesIn(kGoodChunks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Smooth came with minor version 2: a form without it restores it at 0,
+// whatever the instance held before; one with it brings it back.
+TEST(ChunkTest, SmoothComesBackAndAnOlderFormRestoresItAtZero) {
+    ModuleHost source(lumivoxModulePath());
+    setUsersRegistration(source);
+    source.setParameter(kParamSmooth, 0.1F);
+    const Bytes withSmooth = chunkOf(source);
+    Bytes older = withSmooth;
+    dropLastParameter(older);
+    older[6] = 1;
+    reseal(older);
+
+    ModuleHost target(lumivoxModulePath());
+    ASSERT_EQ(setChunk(target, withSmooth), 1);
+    EXPECT_EQ(target.getParameter(kParamSmooth), 0.1F);
+    EXPECT_EQ(target.text(effGetParamDisplay, kParamSmooth), "5.000000");
+    const Bytes* olderForms[] = {&older, &kRecordedFirstVersion};
+    for (const Bytes* form : olderForms) {
+        target.setParameter(kParamSmooth, 0.3F);
+        ASSERT_EQ(setChunk(target, *form), 1);
+        EXPECT_EQ(target.getParameter(kParamSmooth), 0.0F);
+    }
+}
 
 }  // namespace

@@ -2,7 +2,9 @@
 // how it refuses bad input.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <regex>
 
 #include "keyboard_performance.h"
@@ -127,7 +129,8 @@ TEST_F(RenderTool, WithEveryLevelAtZeroTheRenderIsSilentAndSaysSoInOneLine) {
 }
 
 TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
-    const ToolRun run = render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--list"});
+    const ToolRun run =
+        render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--set", "Smooth=5", "--list"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(scratch.entries().empty());
     std::vector<std::string> lines;
@@ -135,13 +138,14 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 13U) << run.out;
+    ASSERT_EQ(lines.size(), 14U) << run.out;
     const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+(\S+)$)");
     const std::vector<std::vector<std::string>> expected{
         {"0", "Bypass", "", "On", "1"},
         {"1", "Note", "HZ", "440.0000", "0.33733"},
         {"7", "Volume", "dB", "-6.00000", "0.500688"},
         {"10", "Akordy", "", "3.000000", "3"},
+        {"12", "Smooth", "ms", "5.000000", "0.1"},
     };
     for (const auto& want : expected) {
         std::smatch got;
@@ -189,6 +193,81 @@ TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
     for (const Note n : {Note{0.25, 0.75, 261.62555}, Note{0.75, 1.25, 329.62756}, Note{1.25, 1.5, 391.99542}}) {
         const std::vector<float> part = slice(wav.left, n.from, n.to, kRate);
         EXPECT_NEAR(strongestPartial(part, kRate, 200, 500), n.hz, 0.1) << n.from;
+    }
+}
+
+// A busy performance: a chord, a sixth and seventh note that find no slot, a
+// release and a new note on one tick, a key pressed again, a velocity change
+// of a held note, all at 0 dB so that the peak guard acts.
+std::vector<uint8_t> busySong() {
+    TrackBuilder track;
+    track.tempo(0, 500000)
+        .at(100, {0x90, 60, 100})
+        .at(0, {0x90, 64, 90})
+        .at(37, {0x90, 67, 80})
+        .at(200, {0x90, 70, 127})
+        .at(0, {0x90, 72, 60})
+        .at(0, {0x90, 76, 60})
+        .at(0, {0x90, 79, 60})
+        .at(300, {0x80, 64, 0})
+        .at(0, {0x90, 62, 110})
+        .at(150, {0x90, 60, 30})
+        .at(200, {0x80, 60, 0})
+        .at(5, {0x90, 60, 127})
+        .at(400, {0x80, 60, 0})
+        .at(0, {0x80, 62, 0})
+        .at(0, {0x80, 67, 0})
+        .at(0, {0x80, 70, 0})
+        .at(0, {0x80, 72, 0})
+        .end();
+    return smfBytes(0, 480, {track});
+}
+
+// FNV-1a over the bits of both channels, left first.
+uint64_t sampleDigest(const WavContents& wav) {
+    uint64_t digest = 14695981039346656037ULL;
+    for (const std::vector<float>* channel : {&wav.left, &wav.right}) {
+        for (const float sample : *channel) {
+            const auto bits = std::bit_cast<uint32_t>(sample);
+            for (int byte = 0; byte < 4; ++byte) {
+                digest = (digest ^ ((bits >> (8 * byte)) & 0xFFU)) * 1099511628211ULL;
+            }
+        }
+    }
+    return digest;
+}
+
+// With Smooth at 0 the samples are those of the instrument before Smooth
+// existed: the digests were recorded from that build's render of the same
+// song and settings.
+TEST_F(RenderTool, SmoothAtZeroRendersTheSamplesOfTheBuildBeforeIt) {
+    writeBytes(scratch.file("busy.mid"), busySong());
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        uint64_t digest;
+    } kCases[] = {
+        {"MIDI mode",
+         {"--midi-mode", "--set", "1Harm=100", "--set", "2Harm=60", "--set", "3Harm=35", "--set", "5Harm=10", "--set",
+          "Volume=0dB", "--block", "37"},
+         0xbf6cdd5431518d48ULL},
+        {"chord mode",
+         {"--chord", "DUR12", "--set", "1Harm=80", "--set", "4Harm=40", "--set", "Volume=-3dB", "--block", "256"},
+         0x04411ed76fcc218dULL},
+    };
+    for (const auto& c : kCases) {
+        for (const char* smooth : {"Smooth=0", "Smooth=5"}) {
+            std::vector<std::string> arguments{"--midi", scratch.file("busy.mid"), "--tail", "0.3", "--set", smooth};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const ToolRun run = render(arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const uint64_t digest = sampleDigest(readWav(scratch.file("out.wav")));
+            if (smooth == std::string("Smooth=0")) {
+                EXPECT_EQ(digest, c.digest) << c.what << std::hex << ": 0x" << digest;
+            } else {
+                EXPECT_NE(digest, c.digest) << c.what << ": the song has edges to smooth";
+            }
+        }
     }
 }
 
@@ -295,7 +374,7 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
-        {"index out of range", {"--set", "12=0.5"}, "parameter index 12 is outside 0 to 11"},
+        {"index out of range", {"--set", "13=0.5"}, "parameter index 13 is outside 0 to 12"},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
         {"missing MIDI file", {"--midi", "@/absent.mid"}, "cannot read MIDI file '@/absent.mid'"},
         {"bad MIDI file", {"--midi", "@/garbage.mid"}, "bad MIDI file '@/garbage.mid': not a Standard MIDI File"},

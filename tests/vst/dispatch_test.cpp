@@ -136,8 +136,8 @@ TEST_F(DispatchTest, RefusedValuesChangeNothing) {
         int32_t index;
         float value;
     };
-    for (Case c : {Case{-1, 0.5F}, Case{12, 0.5F}, Case{kParamNote, NAN}, Case{kParamNote, inf},
-                   Case{kParamNote, 1e38F}, Case{kParamHarm1, -inf},
+    for (Case c : {Case{-1, 0.5F}, Case{kNumParams, 0.5F}, Case{kParamNote, NAN},
+                   Case{kParamNote, inf}, Case{kParamNote, 1e38F}, Case{kParamHarm1, -inf},
                    // a level + 1 that is not above 0 would make the gain NaN or -inf
                    Case{kParamVolume, -1.01F}, Case{kParamVolume, -5.0F}}) {
         effect->setParameter(c.index, c.value);

@@ -21,7 +21,7 @@ TEST_F(ParamTableTest, NormalizedValuesAtTheDefaults) {
     EXPECT_NEAR(effect->getParameter(kParamNote), (440.0 - 130.5) / (1048.0 - 130.5), 1e-7);
     EXPECT_NEAR(effect->getParameter(kParamVolume), (0.5 - 0.001) / 0.999, 1e-7);
     for (int32_t i : {kParamBypass, kParamHarm1, kParamHarm5, kParamPeaking, kParamMidi,
-                      kParamChords, kParamSelect}) {
+                      kParamChords, kParamSelect, kParamSmooth}) {
         EXPECT_EQ(effect->getParameter(i), 0.0F) << i;
     }
 }
@@ -47,12 +47,33 @@ TEST_F(ParamTableTest, DisplayTextsByKind) {
     EXPECT_EQ(display(*effect, kParamHarm2), "50.00000");
     EXPECT_EQ(display(*effect, kParamNote), "440.0000");
     EXPECT_EQ(display(*effect, kParamVolume), "-6.02060");
+    EXPECT_EQ(display(*effect, kParamSmooth), "0.000000");
+    effect->instrument().storeNormalized(kParamSmooth, 0.1F);
+    EXPECT_EQ(display(*effect, kParamSmooth), "5.000000");
+}
+
+// Smooth's square curve: the short times get most of the travel, a value
+// outside 0 to 1 is held at the ends, and the way back finds the position.
+TEST(KindConversions, SmoothTakesTheSquareOfItsPosition) {
+    const ParamEntry& smooth = kParamDefaults[kParamSmooth];
+    const struct {
+        float normalized;
+        float ms;
+    } kCases[] = {{0.0F, 0.0F},   {0.1F, 5.0F},  {0.5F, 125.0F},
+                  {1.0F, 500.0F}, {-0.5F, 0.0F}, {2.0F, 500.0F}};
+    for (const auto& c : kCases) {
+        EXPECT_FLOAT_EQ(plainFromNormalized(smooth, c.normalized), c.ms) << c.normalized;
+        const float held = std::fmin(1.0F, std::fmax(0.0F, c.normalized));
+        EXPECT_FLOAT_EQ(normalizedFromPlain(smooth, c.ms), held) << c.ms;
+    }
+    EXPECT_EQ(normalizeValue(kParamSmooth, 800.0F), 1.0F);
+    EXPECT_EQ(normalizeValue(kParamSmooth, -3.0F), 0.0F);
 }
 
 TEST_F(ParamTableTest, NamesAndLabelsFromTheTable) {
-    const char* names[] = {"Bypass", "Note",   "1Harm",   "2Harm", "3Harm",  "4Harm",
-                           "5Harm",  "Volume", "Peaking", "MIDI",  "Akordy", "Vyber"};
-    const char* labels[] = {"", "HZ", "%", "%", "%", "%", "%", "dB", "", "", "", ""};
+    const char* names[] = {"Bypass", "Note",    "1Harm", "2Harm",  "3Harm", "4Harm", "5Harm",
+                           "Volume", "Peaking", "MIDI",  "Akordy", "Vyber", "Smooth"};
+    const char* labels[] = {"", "HZ", "%", "%", "%", "%", "%", "dB", "", "", "", "", "ms"};
     for (int32_t i = 0; i < kNumParams; ++i) {
         char name[32];
         char label[32];
@@ -64,7 +85,7 @@ TEST_F(ParamTableTest, NamesAndLabelsFromTheTable) {
 }
 
 TEST_F(ParamTableTest, OutOfRangeIndicesGiveEmptyAnswers) {
-    for (int32_t index : {-1, 12, 1000}) {
+    for (int32_t index : {-1, 13, 1000}) {
         char text[16] = "untouched";
         effect->getParameterName(index, text);
         EXPECT_STREQ(text, "");
@@ -84,7 +105,7 @@ TEST(NormalizeValue, ClampsToTheRowsRange) {
     EXPECT_FLOAT_EQ(normalizeValue(kParamVolume, -6.0F), 0.50118723F) << "decibels to gain";
     EXPECT_EQ(normalizeValue(kParamVolume, 3.0F), 1.0F);
     EXPECT_EQ(normalizeValue(kParamBypass, 1.0F), 0.0F) << "on/off rows have no report mapping";
-    EXPECT_EQ(normalizeValue(12, 1.0F), 0.0F);
+    EXPECT_EQ(normalizeValue(13, 1.0F), 0.0F);
 }
 
 TEST(KindConversions, IntegerAndLogKindsRoundAsSpecified) {

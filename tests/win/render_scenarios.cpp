@@ -248,6 +248,31 @@ void bypass(Instance& fx, Failures& failures) {
     }
 }
 
+// Smooth's ramps: chord changes, a Volume step and MIDI notes coming and
+// going, each while ramps of others still run.
+void smooth(Instance& fx, Failures& failures) {
+    fx.set(kParamSmooth, 0.2F);  // 20 ms
+    fx.set(kParamHarm1, 0.8F);
+    fx.set(kParamHarm2, 0.3F);
+    fx.set(kParamHarm5, 0.1F);
+    for (int32_t chord : {4, 2, 3}) {
+        fx.set(kParamChords, static_cast<float>(chord));
+        fx.render(300);
+    }
+    fx.set(kParamVolume, 0.9F);
+    fx.render(500);
+    fx.set(kParamMidi, 1.0F);
+    fx.midi({{{0x90, 60, 100}}, {{0x90, 64, 80}}, {{0x90, 67, 127}}});
+    fx.render(700);
+    fx.midi({{{0x80, 64, 0}}, {{0x90, 71, 90}}});
+    fx.render(300);
+    fx.midi({{{0x90, 64, 60}}, {{0x80, 60, 0}}, {{0x80, 67, 0}}});
+    fx.renderBlocks();
+    if (!fx.sounded()) {
+        failures.emplace_back("smooth: silent");
+    }
+}
+
 // Requests a careless host makes: none may crash or change the sound.
 void badHostInput(Instance& fx, Failures& /*failures*/) {
     fx.set(kParamHarm1, 0.5F);
@@ -274,7 +299,7 @@ struct Scenario {
 }  // namespace
 
 RenderResult renderScenarios(effect_calls::EntryPoint entry) {
-    const std::array<Scenario, 10> scenarios{{
+    const std::array<Scenario, 11> scenarios{{
         {"chords", kSampleRate, chords},
         {"chords-96k", 96000.0, chords},
         {"harmonics", kSampleRate, harmonics},
@@ -285,6 +310,7 @@ RenderResult renderScenarios(effect_calls::EntryPoint entry) {
         {"peaking-on", kSampleRate, [](Instance& fx, Failures& f) { peakGuard(fx, f, true); }},
         {"bypass", kSampleRate, bypass},
         {"bad-host-input", kSampleRate, badHostInput},
+        {"smooth", kSampleRate, smooth},
     }};
     RenderResult result;
     for (const Scenario& scenario : scenarios) {

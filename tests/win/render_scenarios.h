@@ -10,8 +10,8 @@
 #include "effect_calls.h"
 
 struct RenderResult {
-    // Per block: the left samples, the right samples, then the twelve
-    // parameter values as the host reads them after the block.
+    // Per block: the left samples, the right samples, then every
+    // parameter value as the host reads it after the block.
     std::vector<float> samples;
     // The effect's identity and, after each scenario, each parameter's name,
     // display text and label.

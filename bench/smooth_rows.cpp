@@ -1,0 +1,171 @@
+// Smooth's benchmark rows: each workload measured through processReplacing
+// as shipped (best path, channel reuse) in three states, one per row:
+//   off      Smooth 0, every amplitude still: the steady render;
+//   ramping  Smooth 500 ms and Volume moved every 16384 frames (0.37 s), so
+//            that every partial's weight is always on its way somewhere;
+//   after    Smooth 5 ms, Volume moved once and 50 ms rendered before timing:
+//            the ramps have ended.
+// Benchmark thread.
+#include "smooth_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "param_ids.h"
+#include "workloads.h"
+
+namespace {
+
+enum class SmoothState { kOff, kRamping, kAfter };
+constexpr SmoothState kStates[] = {SmoothState::kOff, SmoothState::kRamping, SmoothState::kAfter};
+constexpr int kNumStates = static_cast<int>(std::size(kStates));
+constexpr Workload kSmoothWorkloads[] = {Workload::kDur12Full, Workload::kMidiFive};
+
+// Smooth's normalized values: its curve is the square of the position.
+constexpr float kSmooth500Ms = 1.0F;
+constexpr float kSmooth5Ms = 0.1F;
+constexpr int32_t kFramesPerMove = 16384;
+
+const char* stateName(SmoothState state) {
+    switch (state) {
+    case SmoothState::kOff:
+        return "off";
+    case SmoothState::kRamping:
+        return "ramping";
+    case SmoothState::kAfter:
+        return "after";
+    }
+    return "?";
+}
+
+struct Row {
+    Workload workload;
+    int32_t block;
+    bool operator<(const Row& other) const {
+        return workload != other.workload ? workload < other.workload : block < other.block;
+    }
+};
+
+struct Registered {
+    Row row;
+    SmoothState state;
+};
+
+std::map<std::string, Registered>& names() {
+    static std::map<std::string, Registered> registered;
+    return registered;
+}
+
+std::map<Row, std::array<double, kNumStates>>& fastest() {
+    static std::map<Row, std::array<double, kNumStates>> table;
+    return table;
+}
+
+void measure(benchmark::State& state, Workload workload, SmoothState smooth, int32_t block) {
+    const std::unique_ptr<CVSTTemplate> effect = makeEffect(workload);
+    std::vector<float> left(static_cast<size_t>(block));
+    std::vector<float> right(static_cast<size_t>(block));
+    std::vector<float> silence(static_cast<size_t>(block));
+    float* inputs[] = {silence.data(), silence.data()};
+    float* outputs[] = {left.data(), right.data()};
+    // Volume between -6 dB and -9 dB: far from the peak guard's reach.
+    constexpr float kVolumes[] = {0.5F, 0.35F};
+    if (smooth == SmoothState::kRamping) {
+        effect->setParameter(kParamSmooth, kSmooth500Ms);
+    } else if (smooth == SmoothState::kAfter) {
+        effect->setParameter(kParamSmooth, kSmooth5Ms);
+        effect->setParameter(kParamVolume, kVolumes[1]);
+        for (int32_t done = 0; done < 2205; done += block) {
+            effect->processReplacing(inputs, outputs, block);
+        }
+    }
+    const int32_t blocksPerMove = std::max(1, kFramesPerMove / block);
+    int32_t blocks = 0;
+    int move = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        if (smooth == SmoothState::kRamping && blocks++ % blocksPerMove == 0) {
+            effect->setParameter(kParamVolume, kVolumes[move++ % 2]);
+        }
+        effect->processReplacing(inputs, outputs, block);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(block),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+double ratio(double numerator, double denominator) {
+    return denominator > 0.0 && numerator > 0.0 ? numerator / denominator : 0.0;
+}
+
+void target(const char* what, double value, double bound) {
+    std::printf("  %-58s %7.2f  (<= %.2f)  %s\n", what, value, bound,
+                value <= 0.0 ? "not measured" : (value <= bound ? "met" : "NOT MET"));
+}
+
+}  // namespace
+
+void registerSmoothRows(bool smoke) {
+    static constexpr int32_t kBlocks[] = {32, 256, 1024};
+    for (const Workload workload : kSmoothWorkloads) {
+        for (const int32_t block : kBlocks) {
+            if (smoke && block != 256) {
+                continue;
+            }
+            for (const SmoothState smooth : kStates) {
+                const std::string name = std::string(workloadName(workload)) + "/smooth_" +
+                                         stateName(smooth) + "/block:" + std::to_string(block);
+                names()[name] = {{workload, block}, smooth};
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                    measure(state, workload, smooth, block);
+                })->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+}
+
+bool noteSmoothRun(const benchmark::BenchmarkReporter::Run& run) {
+    const auto found = names().find(run.run_name.str());
+    if (found == names().end()) {
+        return false;
+    }
+    const auto counter = run.counters.find("ns_per_frame");
+    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration ||
+        counter == run.counters.end()) {
+        return true;
+    }
+    double& cell = fastest()[found->second.row][static_cast<int>(found->second.state)];
+    const double ns = counter->second.value * 1e9;
+    cell = cell == 0.0 ? ns : std::min(cell, ns);
+    return true;
+}
+
+void printSmoothSummary() {
+    if (fastest().empty()) {
+        return;
+    }
+    std::printf("\nSmooth: ns per stereo frame, product path, one instance\n");
+    std::printf("%-9s %5s | %9s %9s %9s | %14s %12s\n", "workload", "block", "off", "ramping",
+                "after", "ramping / off", "after / off");
+    double worstRamping = 0.0;
+    double worstAfter = 0.0;
+    for (const auto& [row, cells] : fastest()) {
+        const double off = cells[static_cast<int>(SmoothState::kOff)];
+        const double ramping = ratio(cells[static_cast<int>(SmoothState::kRamping)], off);
+        const double after = ratio(cells[static_cast<int>(SmoothState::kAfter)], off);
+        std::printf("%-9s %5d | %9.2f %9.2f %9.2f | %14.2f %12.2f\n", workloadName(row.workload),
+                    row.block, off, cells[static_cast<int>(SmoothState::kRamping)],
+                    cells[static_cast<int>(SmoothState::kAfter)], ramping, after);
+        worstRamping = std::max(worstRamping, ramping);
+        worstAfter = std::max(worstAfter, after);
+    }
+    std::printf("\nTargets (Smooth, the worst row)\n");
+    target("while ramps run / Smooth off (per frame)", worstRamping, 1.5);
+    target("after the ramps / Smooth off (per frame), within noise", worstAfter, 1.1);
+}

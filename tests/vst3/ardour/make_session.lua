@@ -1,7 +1,8 @@
 -- Builds a session with one MIDI track that plays Lumivox in the format given,
 -- sets its parameters in order (the engine runs a few cycles after each, so
 -- that the voice selection and the levels arrive one after the other, as a
--- user's moves do), lists the parameters, exports two seconds and saves.
+-- user's moves do, however busy the machine is), lists the parameters,
+-- exports two seconds and saves.
 -- Everything comes from the environment: SESSION_DIR, SESSION_NAME,
 -- PLUGIN_TYPE (VST3 or LV2), SETTINGS ("index=plain,..."), EXPORT_DIR,
 -- EXPORT_PRESET.
@@ -33,11 +34,20 @@ for i = 0, plug:parameter_count() - 1 do
   end
 end
 
+-- Waits until the engine has processed a few more cycles.
+local function cycles(n)
+  local from = AudioEngine:processed_samples()
+  while AudioEngine:processed_samples() < from + n * 1024 do
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+end
+
 for pair in string.gmatch(os.getenv("SETTINGS") or "", "[^,]+") do
   local i, v = string.match(pair, "(%d+)=([%d%.%-]+)")
   assert(ARDOUR.LuaAPI.set_processor_param(proc, tonumber(i), tonumber(v)), "cannot set " .. pair)
-  ARDOUR.LuaAPI.usleep(60000)
+  cycles(3)
 end
+cycles(8)
 
 local e = Session:simple_export()
 assert(e:set_preset(os.getenv("EXPORT_PRESET")), "no export preset")

@@ -6,7 +6,10 @@ AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
 assert(load_session(os.getenv("SESSION_DIR"), name), "cannot load the session")
 -- A few cycles, so that every value the host restores has reached the plug-in.
-ARDOUR.LuaAPI.usleep(300000)
+local from = AudioEngine:processed_samples()
+while AudioEngine:processed_samples() < from + 16 * 1024 do
+  ARDOUR.LuaAPI.usleep(10000)
+end
 local e = Session:simple_export()
 assert(e:set_preset(os.getenv("EXPORT_PRESET")), "no export preset")
 e:set_folder(os.getenv("EXPORT_DIR"))

@@ -4,7 +4,7 @@
 -- user's moves do, however busy the machine is), lists the parameters,
 -- exports two seconds and saves.
 -- Everything comes from the environment: SESSION_DIR, SESSION_NAME,
--- PLUGIN_TYPE (VST3 or LV2), SETTINGS ("index=plain,..."), EXPORT_DIR,
+-- PLUGIN_TYPE (VST3 or LV2), INITIAL and SETTINGS ("index=plain,..."), EXPORT_DIR,
 -- EXPORT_PRESET.
 local dir = os.getenv("SESSION_DIR")
 local name = os.getenv("SESSION_NAME")
@@ -22,8 +22,29 @@ local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 
 local track = tracks:front()
 local proc = ARDOUR.LuaAPI.new_plugin(Session, "Lumivox", ptype, "")
 assert(not proc:isnil(), "Lumivox not found")
-assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "cannot add the plug-in")
 local plug = proc:to_insert():plugin(0)
+
+-- Waits until the engine has processed a few more cycles.
+local function cycles(n)
+  local from = AudioEngine:processed_samples()
+  while AudioEngine:processed_samples() < from + n * 1024 do
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+end
+
+local function apply(settings, between)
+  for pair in string.gmatch(settings or "", "[^,]+") do
+    local i, v = string.match(pair, "(%d+)=([%d%.%-]+)")
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, tonumber(i), tonumber(v)), "cannot set " .. pair)
+    between()
+  end
+end
+
+-- INITIAL settings reach the plug-in with its first block, so that two
+-- sessions' sounds differ only by when the export starts; SETTINGS come
+-- while it plays, one after the other.
+apply(os.getenv("INITIAL"), function() end)
+assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "cannot add the plug-in")
 
 for i = 0, plug:parameter_count() - 1 do
   if plug:parameter_is_control(i) and plug:parameter_is_input(i) then
@@ -34,19 +55,7 @@ for i = 0, plug:parameter_count() - 1 do
   end
 end
 
--- Waits until the engine has processed a few more cycles.
-local function cycles(n)
-  local from = AudioEngine:processed_samples()
-  while AudioEngine:processed_samples() < from + n * 1024 do
-    ARDOUR.LuaAPI.usleep(10000)
-  end
-end
-
-for pair in string.gmatch(os.getenv("SETTINGS") or "", "[^,]+") do
-  local i, v = string.match(pair, "(%d+)=([%d%.%-]+)")
-  assert(ARDOUR.LuaAPI.set_processor_param(proc, tonumber(i), tonumber(v)), "cannot set " .. pair)
-  cycles(3)
-end
+apply(os.getenv("SETTINGS"), function() cycles(3) end)
 cycles(8)
 
 local e = Session:simple_export()

@@ -54,16 +54,16 @@ step() {
 }
 
 make_session() {
-  local name=$1 type=$2 settings=$3
-  SESSION_DIR=$work/sessions/$name SESSION_NAME=$name PLUGIN_TYPE=$type SETTINGS=$settings \
+  local name=$1 type=$2 initial=$3 settings=$4
+  SESSION_DIR=$work/sessions/$name SESSION_NAME=$name PLUGIN_TYPE=$type INITIAL=$initial SETTINGS=$settings \
     step "$work/$name.log" "$work/sessions/$name $work/out/$name-before.wav" ardour7-lua "$here/make_session.lua"
   grep '^param ' "$work/$name.log" >"$work/params-$name.txt"
 }
 
 # Plain values as Ardour shows them: Akordy 3 is DUR7; levels in percent.
 simple="10=3,2=30,3=12,4=6"
-make_session dur7 VST3 "$simple"
-make_session lv2 LV2 "$simple"
+make_session dur7 VST3 "$simple" ""
+make_session lv2 LV2 "$simple" ""
 # DUR12; voice v gets the levels 2v + 6h percent for harmonic h (0 to 4); the
 # third voice is shown at the end.
 voices="10=4,7=0.3"
@@ -74,7 +74,7 @@ for v in 1 2 3 4 5; do
   done
 done
 voices+=",11=3"
-make_session voices VST3 "$voices"
+make_session voices VST3 "" "$voices"
 SESSION_DIR=$work/sessions/voices SESSION_NAME=voices \
   step "$work/voices-reload.log" "$work/out/voices-after.wav" ardour7-lua "$here/reload_session.lua"
 ls "$work/out"

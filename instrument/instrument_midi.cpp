@@ -8,15 +8,10 @@
 #include <cmath>
 
 #include "instrument.h"
+#include "midi_messages.h"
 
 namespace {
 
-constexpr int32_t kStatusNoteOff = 0x80;
-constexpr int32_t kStatusNoteOn = 0x90;
-constexpr int32_t kStatusControlChange = 0xB0;
-constexpr int32_t kControllerSustain = 64;
-constexpr int32_t kControllerAllSoundOff = 120;
-constexpr int32_t kControllerAllNotesOff = 123;
 constexpr int32_t kSustainDownFrom = 64;
 
 }  // namespace
@@ -29,15 +24,15 @@ float noteFrequency(int32_t note) {
 
 bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
     const int32_t kind = status & 0xF0;
-    if (kind == kStatusNoteOn || kind == kStatusNoteOff) {
+    if (kind == midi::kNoteOn || kind == midi::kNoteOff) {
         return true;
     }
-    if (kind != kStatusControlChange || paramValue(kParamMidi) == 0.0F) {
+    if (kind != midi::kControlChange || paramValue(kParamMidi) == 0.0F) {
         return false;
     }
     const int32_t controller = data1 & 0x7F;
-    return controller == kControllerSustain || controller == kControllerAllSoundOff ||
-           controller == kControllerAllNotesOff;
+    return controller == midi::kSustain || controller == midi::kAllSoundOff ||
+           controller == midi::kAllNotesOff;
 }
 
 void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -45,7 +40,7 @@ void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
         return;
     }
     const int32_t kind = status & 0xF0;
-    if (kind == kStatusControlChange) {
+    if (kind == midi::kControlChange) {
         takeController(data1 & 0x7F, data2 & 0x7F);
         return;
     }
@@ -59,7 +54,7 @@ void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
 }
 
 void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
-    if (status == kStatusNoteOff) {
+    if (status == midi::kNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
     }
     int32_t free = kOverflowSlot;
@@ -119,7 +114,7 @@ int32_t CInstrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
 
 void CInstrument::takeController(int32_t controller, int32_t value) {
     bool released = false;
-    if (controller == kControllerSustain) {
+    if (controller == midi::kSustain) {
         const bool down = value >= kSustainDownFrom;
         if (sustainDown && !down) {
             for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
@@ -130,7 +125,7 @@ void CInstrument::takeController(int32_t controller, int32_t value) {
             }
         }
         sustainDown = down;
-    } else if (controller == kControllerAllSoundOff || controller == kControllerAllNotesOff) {
+    } else if (controller == midi::kAllSoundOff || controller == midi::kAllNotesOff) {
         // Also the notes the pedal holds; the pedal itself stays where it is.
         for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
             if (voiceNotes[slot] != -1) {

@@ -32,6 +32,6 @@ echo "Installed $prefix/bin/lumivox (start a JACK server, or run pw-jack lumivox
 build-release/lumivox-demo-song build-release/demo.mid
 # The installed tool finds the installed module by itself.
 "$prefix/bin/lumivox-render" --midi build-release/demo.mid --midi-mode \
-  --set 1Harm=100 --set 2Harm=45 --set 3Harm=25 --set 4Harm=12 --set 5Harm=6 --set Volume=-12dB \
+  --set 1Harm=100 --set 2Harm=45 --set 3Harm=25 --set 4Harm=12 --set 5Harm=6 --set Volume=-12dB --set Smooth=5 \
   -o demo.wav --plot demo.png
 echo "Demo: $PWD/demo.wav (listen to it), spectrum: $PWD/demo.png"

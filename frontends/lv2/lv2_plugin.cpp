@@ -13,12 +13,13 @@
 
 #include "block_cutter.h"
 #include "lv2_uris.h"
+#include "midi_messages.h"
 
 namespace {
 
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kControlChange = 0xB0;
+using midi::kControlChange;
+using midi::kNoteOff;
+using midi::kNoteOn;
 
 }  // namespace
 

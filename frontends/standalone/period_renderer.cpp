@@ -2,49 +2,27 @@
 // Audio thread only.
 #include "period_renderer.h"
 
-#include <algorithm>
-
+#include "block_cutter.h"
 #include "instrument.h"
-
-namespace {
-
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kControlChange = 0xB0;
-constexpr uint8_t kSustain = 64;
-constexpr uint8_t kAllSoundOff = 120;
-constexpr uint8_t kAllNotesOff = 123;
-
-}  // namespace
+#include "midi_messages.h"
 
 void PeriodRenderer::render(const MidiEventSource& events, float* left, float* right,
                             uint32_t frames, double sampleRate) {
-    // The instrument leaves a channel alone while it has nothing to play.
-    std::fill(left, left + frames, 0.0F);
-    std::fill(right, right + frames, 0.0F);
-    uint32_t position = 0;
+    // JACK's buffers hold the last period's samples: what the instrument
+    // leaves alone is cleared.
+    float* outputs[2] = {left, right};
+    BlockCutter block(instrument, nullptr, outputs, static_cast<int32_t>(frames), sampleRate,
+                      BlockCutter::Untouched::kClear);
     const uint32_t count = events.count();
     for (uint32_t i = 0; i < count; ++i) {
         MidiEventView event{};
         if (!events.get(i, event)) {
             continue;
         }
-        const uint32_t at = std::clamp(event.frame, position, frames);
-        if (at > position) {
-            renderFrames(left, right, position, at, sampleRate);
-            position = at;
-        }
+        block.renderUntil(event.frame);
         deliver(event);
     }
-    if (position < frames) {
-        renderFrames(left, right, position, frames, sampleRate);
-    }
-}
-
-void PeriodRenderer::renderFrames(float* left, float* right, uint32_t first, uint32_t end,
-                                  double sampleRate) {
-    float* outputs[2] = {left + first, right + first};
-    instrument.process(nullptr, outputs, static_cast<int32_t>(end - first), sampleRate);
+    block.finish();
 }
 
 void PeriodRenderer::deliver(const MidiEventView& event) {
@@ -56,11 +34,12 @@ void PeriodRenderer::deliver(const MidiEventView& event) {
     if (channel && (event.bytes[0] & 0x0F) != *channel) {
         return;
     }
-    if (kind == kNoteOn || kind == kNoteOff) {
+    if (kind == midi::kNoteOn || kind == midi::kNoteOff) {
         instrument.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
-    } else if (kind == kControlChange) {
+    } else if (kind == midi::kControlChange) {
         const uint8_t controller = event.bytes[1];
-        if (controller == kSustain || controller == kAllSoundOff || controller == kAllNotesOff) {
+        if (controller == midi::kSustain || controller == midi::kAllSoundOff ||
+            controller == midi::kAllNotesOff) {
             instrument.handleMidi(event.bytes[0], controller, event.bytes[2]);
         } else if (const std::optional<int32_t> parameter = controllers.parameterOf(controller)) {
             instrument.setParameter(*parameter, controllerValue(*parameter, event.bytes[2]));

@@ -42,14 +42,14 @@ public:
                    std::optional<uint8_t> channel = std::nullopt)
         : instrument(instrument), controllers(controllers), channel(channel) {}
 
-    // Writes frames samples to left and right. An event past the period, or
-    // before an earlier one, takes effect at the first frame not yet rendered.
+    // Writes frames samples to left and right, cut as every front end cuts its
+    // blocks: an event past the period takes effect at its last frame, one
+    // before an earlier one at the first frame not yet rendered.
     void render(const MidiEventSource& events, float* left, float* right, uint32_t frames,
                 double sampleRate);
 
 private:
     void deliver(const MidiEventView& event);
-    void renderFrames(float* left, float* right, uint32_t first, uint32_t end, double sampleRate);
 
     CInstrument& instrument;
     const ControllerMap& controllers;

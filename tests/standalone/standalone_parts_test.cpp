@@ -101,14 +101,21 @@ TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
     applyFirstStart(played);
     applyFirstStart(byHand);
     // The second note claims an earlier frame than the first: it comes at
-    // frame 50 all the same; one past the period acts after its last frame.
+    // frame 50 all the same; one past the period acts at its last frame, as
+    // in every other front end.
     const ListedEvents events(
         {{50, {0x90, 60, 100}}, {10, {0x90, 64, 100}}, {900, {0x90, 67, 100}}});
     const Stereo viaRenderer = renderPeriod(played, none, events, 128);
-    const Stereo expected = renderCutByHand(byHand, 128, 50, [](CInstrument& i) {
+    Stereo expected = renderCutByHand(byHand, 127, 50, [](CInstrument& i) {
         i.handleMidi(0x90, 60, 100);
         i.handleMidi(0x90, 64, 100);
     });
+    byHand.handleMidi(0x90, 67, 100);
+    float last[2] = {0.0F, 0.0F};
+    float* lastFrame[2] = {&last[0], &last[1]};
+    byHand.process(nullptr, lastFrame, 1, kRate);
+    expected.left.push_back(last[0]);
+    expected.right.push_back(last[1]);
     EXPECT_EQ(viaRenderer, expected);
     EXPECT_EQ(played.voiceNote(2), 67);
 }

@@ -18,10 +18,14 @@ packages+=(jackd2 libjack-jackd2-dev)
 # LV2: the headers, lilv for the test host and lv2info, sord_validate under
 # lv2_validate, and jalv for the UI's test (on a server of jackd2's, above).
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv)
-# CLAP: the headers (MIT) from dpf-source, which puts them in
+# VST3: the C declaration of its interfaces in dpf-source (only its travesty/
+# headers are used); Ardour 7, whose headless Lua session and VST3 scanner the
+# VST3 tests in tests/vst3 drive.
+packages+=(dpf-source ardour)
+# CLAP: the headers (MIT) from dpf-source too, which puts them in
 # /usr/share/dpf/distrho/src/clap; and Qtractor, whose plug-in scanner reads
 # Lumivox.clap in tests/clap.
-packages+=(dpf-source qtractor)
+packages+=(qtractor)
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 # Installing and packaging: the manual pages from --help (help2man, gzip),

@@ -72,7 +72,7 @@ bool LumivoxClap::guiSetParent(const clap_window_t& window) {
         editor->close();
         return false;
     }
-    const int fd = editor->getFrame()->eventDescriptor();
+    const int fd = editor->getFrame()->eventSource();
     if (fd >= 0 && hostFds != nullptr && hostFds->register_fd != nullptr &&
         hostFds->register_fd(host, fd, CLAP_POSIX_FD_READ)) {
         watchedFd = fd;

@@ -32,8 +32,8 @@ public:
     void draw(CDrawContext& context) override;
     [[nodiscard]] bool hasWindow() const { return window != nullptr; }
     [[nodiscard]] void* nativeWindow() const { return window ? window->nativeHandle() : nullptr; }
-    // The window's input descriptor, or -1 (see PlatformWindow).
-    [[nodiscard]] int eventDescriptor() const { return window ? window->eventDescriptor() : -1; }
+    // What the window's input arrives on, or -1 (see PlatformWindow::eventSource).
+    [[nodiscard]] int eventSource() const { return window ? window->eventSource() : -1; }
 
     // Gestures of the frame's controls, passed on to the editor.
     void beginEdit(int32_t tag);

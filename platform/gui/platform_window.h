@@ -49,9 +49,10 @@ public:
     virtual void update() = 0;
     // The system's handle of the window.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
-    // A descriptor that becomes readable when input waits, for hosts that
-    // watch descriptors in their own loop; -1 where the system has none.
-    [[nodiscard]] virtual int eventDescriptor() const { return -1; }
+    // A file descriptor that becomes readable when input for the window
+    // arrives (the X connection), for a host's run loop to watch; -1 where
+    // the system delivers input otherwise.
+    [[nodiscard]] virtual int eventSource() const { return -1; }
 
     // Shows the system's own pop-up menu of entries at where (window pixels),
     // current marked, and waits for the user: answers the position picked, -1

@@ -1,5 +1,10 @@
 # The module exports its entry and nothing else: no C++ runtime symbol leaks
-# into the host's namespace.
+# into the host's namespace. EXPECTED lists the entry's names, sorted and
+# separated by commas (the VST 2.4 module's by default).
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "VSTPluginMain,main")
+endif()
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -11,7 +16,7 @@ foreach(line IN LISTS lines)
   list(APPEND names ${name})
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "VSTPluginMain;main")
+if(NOT names STREQUAL EXPECTED)
   message(FATAL_ERROR "unexpected exports: ${names}")
 endif()
 execute_process(COMMAND ldd ${MODULE} OUTPUT_VARIABLE deps)

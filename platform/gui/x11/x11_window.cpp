@@ -40,8 +40,6 @@ public:
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
 
-    [[nodiscard]] int eventDescriptor() const override { return ConnectionNumber(display); }
-
     void processEvents() override {
         if (lost) {
             return;
@@ -91,6 +89,9 @@ public:
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle is the window's XID
         return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     }
+
+    // The window's own connection: readable when the server sent it events.
+    [[nodiscard]] int eventSource() const override { return ConnectionNumber(display); }
 
 private:
     // Paints what changed into the backing image, which involves no request

@@ -1,0 +1,116 @@
+// One Lumivox instance as a VST3 host sees it: a single object that is both
+// the audio processor (IComponent, IAudioProcessor) and its edit controller
+// (IEditController, IMidiMapping), over one CInstrument. Being one object,
+// the controller always shows what the processor plays: a restored state, the
+// peak guard's Volume and the voice selection's levels need no messages
+// between two halves.
+//
+// Threads: process runs on the host's audio thread and neither allocates nor
+// locks; everything else on the host's UI thread, the state calls included.
+// The instrument's reports to the host go out as output parameter changes
+// when they come from process, and through the component handler otherwise.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "instrument.h"
+#include "relaxed.h"
+#include "vst3_com.h"
+#include "vst3_parameters.h"
+
+class CEditor;
+
+// The function tables of the component's interfaces, one file each.
+namespace vst3_tables {
+extern const v3_component_cpp kComponent;
+extern const v3_audio_processor_cpp kProcessor;
+extern const v3_edit_controller_cpp kController;
+extern const v3_midi_mapping_cpp kMidiMapping;
+}  // namespace vst3_tables
+
+class Vst3Component final : private InstrumentHost {
+public:
+    Vst3Component();
+    ~Vst3Component() override;
+    Vst3Component(const Vst3Component&) = delete;
+    Vst3Component& operator=(const Vst3Component&) = delete;
+
+    // The ID under which the factory offers it.
+    static const v3_tuid kClassId;
+
+    // The interface the host asked for, counted, or V3_NO_INTERFACE.
+    v3_result queryInterface(const v3_tuid iid, void** obj);
+    uint32_t addRef();
+    uint32_t release();
+
+    [[nodiscard]] CInstrument& instrument() { return core; }
+    [[nodiscard]] double sampleRate() const { return rate; }
+
+    // The view tells the instance whether it shows the editor.
+    CEditor& editorWindow() { return *editor; }
+    void viewClosed() { viewOpen = false; }
+
+    // Tells the host, as edits, of the changes the instrument made by itself
+    // inside process (the voice selection's levels, the peak guard's Volume).
+    // Hosts see those as output parameter changes, but some keep their own
+    // controls apart and would later restore them stale over a loaded state.
+    // UI thread: the controller's calls from the host and the view's timer.
+    void reportChangesFromProcess();
+
+private:
+    friend struct ComponentCalls;
+    friend struct ProcessorCalls;
+    friend struct ControllerCalls;
+
+    // --- InstrumentHost
+    void automate(int32_t index, float normalized) override;
+    void beginGesture(int32_t index) override;
+    void endGesture(int32_t index) override;
+    void reloadAll() override;
+
+    // --- process, in vst3_process.cpp
+    v3_result process(v3_process_data& data);
+    void applyPoint(uint32_t id, double value);
+    // The MIDI message of a note event, or false for any other event.
+    static bool midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes);
+    [[nodiscard]] bool onProcessThread() const;
+
+    // --- state, in vst3_component.cpp
+    v3_result readState(v3_bstream** stream);
+    v3_result writeState(v3_bstream** stream);
+
+    vst3_com::Face<Vst3Component> componentFace;
+    vst3_com::Face<Vst3Component> processorFace;
+    vst3_com::Face<Vst3Component> controllerFace;
+    vst3_com::Face<Vst3Component> midiMappingFace;
+    std::atomic<uint32_t> references{1};
+
+    bool viewOpen = false;
+
+    // UI thread: the host's handler of edits, counted while held.
+    v3_component_handler** handler = nullptr;
+    // UI thread: a gesture of the user's is open on the parameter.
+    std::array<bool, kNumParams> gestureOpen{};
+
+    double rate = 44100.0;
+    // The thread inside process, read by the reports to tell where they come from.
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+    std::atomic<std::thread::id> processThread{};
+    // Audio thread only: where the reports of the current process call go.
+    v3_param_changes** outputChanges = nullptr;
+    int32_t reportOffset = 0;
+    // Set by process for each parameter it changed, cleared by the UI
+    // thread once the host heard of it as an edit.
+    std::array<std::atomic<bool>, kNumParams> changedInProcess{};
+    // The hidden controller parameters' last values, for the host to read back.
+    std::array<Relaxed<float>, vst3_parameters::kMidiControllers.size()> controllerValues{};
+
+    // Last, so that the reports the instrument makes while it is built find
+    // every member above ready.
+    CInstrument core{this};
+    std::unique_ptr<CEditor> editor;
+};

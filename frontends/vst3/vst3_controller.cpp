@@ -1,0 +1,193 @@
+// IEditController and IMidiMapping of the instance: the parameter list, the
+// texts and conversions a host asks for, values set and read on the UI
+// thread, the editor's view, and the controllers that hosts map to hidden
+// parameters. UI thread.
+#include <cstdio>
+#include <cstring>
+
+#include "param_table.h"
+#include "vst3_component.h"
+#include "vst3_view.h"
+
+using namespace vst3_parameters;
+
+struct ControllerCalls {
+    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
+
+    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
+        return self(face).queryInterface(iid, obj);
+    }
+    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
+    static uint32_t V3_API release(void* face) { return self(face).release(); }
+
+    static v3_result V3_API initialize(void* /*face*/, v3_funknown** /*context*/) { return V3_OK; }
+    static v3_result V3_API terminate(void* face) {
+        Vst3Component& component = self(face);
+        if (component.handler != nullptr) {
+            v3_cpp_obj_unref(component.handler);
+            component.handler = nullptr;
+        }
+        return V3_OK;
+    }
+
+    // The processor's state, which this object already holds when the host
+    // gave it to the processor; a host that hands it only to the controller
+    // restores it here.
+    static v3_result V3_API setComponentState(void* face, v3_bstream** stream) {
+        return self(face).readState(stream);
+    }
+    // The controller keeps nothing of its own.
+    static v3_result V3_API setState(void* /*face*/, v3_bstream** /*stream*/) { return V3_OK; }
+    static v3_result V3_API getState(void* /*face*/, v3_bstream** /*stream*/) { return V3_OK; }
+
+    static int32_t V3_API parameterCount(void* /*face*/) { return kCount; }
+
+    static v3_result V3_API parameterInfo(void* /*face*/, int32_t index, v3_param_info* info) {
+        if (info == nullptr || index < 0 || index >= kCount) {
+            return V3_INVALID_ARG;
+        }
+        *info = v3_param_info{};
+        const uint32_t id = idAt(index);
+        info->param_id = id;
+        info->step_count = stepCount(id);
+        info->default_normalised_value = defaultValue(id);
+        if (const auto controller = controllerOf(id)) {
+            char title[24];
+            std::snprintf(title, sizeof(title), "Controller %d", static_cast<int>(*controller));
+            vst3_com::toUtf16(title, info->title, std::size(info->title));
+            vst3_com::toUtf16(title, info->short_title, std::size(info->short_title));
+            info->flags = V3_PARAM_IS_HIDDEN;
+            return V3_OK;
+        }
+        const ParamEntry& row = kParamDefaults[id];
+        vst3_com::toUtf16(row.name, info->title, std::size(info->title));
+        vst3_com::toUtf16(row.name, info->short_title, std::size(info->short_title));
+        vst3_com::toUtf16(row.label, info->units, std::size(info->units));
+        info->flags = row.readOnly != 0 ? V3_PARAM_READ_ONLY : V3_PARAM_CAN_AUTOMATE;
+        if (menuEntry(id, 0) != nullptr) {
+            info->flags |= V3_PARAM_IS_LIST;
+        }
+        if (id == kParamBypass) {
+            info->flags |= V3_PARAM_IS_BYPASS;
+        }
+        return V3_OK;
+    }
+
+    static v3_result V3_API stringForValue(void* /*face*/, v3_param_id id, double normalized,
+                                           v3_str_128 output) {
+        if (output == nullptr || !isKnownId(id)) {
+            return V3_INVALID_ARG;
+        }
+        char text[kMaxTextLen + 1];
+        displayText(id, normalized, text);
+        vst3_com::toUtf16(text, output, 128);
+        return V3_OK;
+    }
+
+    static v3_result V3_API valueForString(void* /*face*/, v3_param_id id, int16_t* input,
+                                           double* output) {
+        if (input == nullptr || output == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        char text[64];
+        vst3_com::fromUtf16(input, text, sizeof(text));
+        const auto value = valueOfText(id, text);
+        if (!value) {
+            return V3_FALSE;
+        }
+        *output = *value;
+        return V3_OK;
+    }
+
+    static double V3_API toPlainValue(void* /*face*/, v3_param_id id, double normalized) {
+        return toPlain(id, normalized);
+    }
+    static double V3_API toNormalizedValue(void* /*face*/, v3_param_id id, double plain) {
+        return toNormalized(id, plain);
+    }
+
+    static double V3_API parameterValue(void* face, v3_param_id id) {
+        Vst3Component& component = self(face);
+        component.reportChangesFromProcess();
+        if (isTableId(id)) {
+            return vst3FromCore(id, component.core.getParameter(static_cast<int32_t>(id)));
+        }
+        for (size_t i = 0; i < kMidiControllers.size(); ++i) {
+            if (id == idOfController(kMidiControllers[i])) {
+                return component.controllerValues[i];
+            }
+        }
+        return 0.0;
+    }
+
+    // A value the host sets on the controller takes effect at once, as a
+    // change from the host does in the other formats; the same value arriving
+    // again through process is a repeat and changes nothing. A hidden
+    // controller parameter is only recorded: its MIDI acts when process
+    // reads it at its frame.
+    static v3_result V3_API setParameterValue(void* face, v3_param_id id, double normalized) {
+        Vst3Component& component = self(face);
+        component.reportChangesFromProcess();
+        if (isTableId(id)) {
+            component.core.setParameter(static_cast<int32_t>(id), coreFromVst3(id, normalized));
+            return V3_OK;
+        }
+        for (size_t i = 0; i < kMidiControllers.size(); ++i) {
+            if (id == idOfController(kMidiControllers[i])) {
+                component.controllerValues[i] = static_cast<float>(normalized);
+                return V3_OK;
+            }
+        }
+        return V3_INVALID_ARG;
+    }
+
+    static v3_result V3_API setComponentHandler(void* face, v3_component_handler** handler) {
+        Vst3Component& component = self(face);
+        if (handler != nullptr) {
+            v3_cpp_obj_ref(handler);
+        }
+        if (component.handler != nullptr) {
+            v3_cpp_obj_unref(component.handler);
+        }
+        component.handler = handler;
+        return V3_OK;
+    }
+
+    // One view at a time: the instance has one editor window.
+    static v3_plugin_view** V3_API createView(void* face, const char* name) {
+        Vst3Component& component = self(face);
+        if (name == nullptr || std::strcmp(name, "editor") != 0 || component.viewOpen) {
+            return nullptr;
+        }
+        component.viewOpen = true;
+        return (new Vst3View(component))->face();
+    }
+
+    static v3_result V3_API controllerAssignment(void* /*face*/, int32_t bus, int16_t channel,
+                                                 int16_t controller, v3_param_id* id) {
+        if (id == nullptr || bus != 0 || channel < 0 || channel > 15) {
+            return V3_FALSE;
+        }
+        for (const uint8_t mapped : kMidiControllers) {
+            if (controller == mapped) {
+                *id = idOfController(mapped);
+                return V3_OK;
+            }
+        }
+        return V3_FALSE;
+    }
+};
+
+const v3_edit_controller_cpp vst3_tables::kController{
+    {ControllerCalls::queryInterface, ControllerCalls::addRef, ControllerCalls::release},
+    {ControllerCalls::initialize, ControllerCalls::terminate},
+    {ControllerCalls::setComponentState, ControllerCalls::setState, ControllerCalls::getState,
+     ControllerCalls::parameterCount, ControllerCalls::parameterInfo,
+     ControllerCalls::stringForValue, ControllerCalls::valueForString,
+     ControllerCalls::toPlainValue, ControllerCalls::toNormalizedValue,
+     ControllerCalls::parameterValue, ControllerCalls::setParameterValue,
+     ControllerCalls::setComponentHandler, ControllerCalls::createView}};
+
+const v3_midi_mapping_cpp vst3_tables::kMidiMapping{
+    {ControllerCalls::queryInterface, ControllerCalls::addRef, ControllerCalls::release},
+    {ControllerCalls::controllerAssignment}};

@@ -1,0 +1,274 @@
+// IAudioProcessor of the instance: the buses' arrangement, the processing
+// setup, and process, which takes note events and parameter changes each at
+// its sample offset, cutting the block there with the instrument's block
+// cutter, as the other front ends take their events. Audio thread for process; the rest on the UI thread. Nothing
+// in process allocates or locks: the host's lists are read in place, through
+// cursors of fixed number.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+#include "block_cutter.h"
+#include "vst3_component.h"
+
+namespace {
+
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kController = 0xB0;
+constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
+// More queues than the instance has parameters: a host sends one per parameter.
+constexpr size_t kMaxQueues = 64;
+
+uint8_t velocityByte(float velocity) {
+    if (!(velocity > 0.0F)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(std::lround(std::min(velocity, 1.0F) * 127.0F));
+}
+
+// The next point of one parameter's queue.
+struct QueueCursor {
+    v3_param_value_queue** queue = nullptr;
+    uint32_t id = 0;
+    int32_t count = 0;
+    int32_t next = 0;
+    int32_t offset = INT_MAX;
+    double value = 0.0;
+
+    void load() {
+        offset = INT_MAX;
+        while (next < count) {
+            int32_t at = 0;
+            if (v3_cpp_obj(queue)->get_point(queue, next, &at, &value) == V3_OK) {
+                offset = at;
+                return;
+            }
+            ++next;
+        }
+    }
+};
+
+// The next event of the host's list.
+struct EventCursor {
+    v3_event_list** list = nullptr;
+    int32_t count = 0;
+    int32_t next = 0;
+    int32_t offset = INT_MAX;
+    v3_event event{};
+
+    void load() {
+        offset = INT_MAX;
+        while (list != nullptr && next < count) {
+            if (v3_cpp_obj(list)->get_event(list, next, &event) == V3_OK) {
+                offset = event.sample_offset;
+                return;
+            }
+            ++next;
+        }
+    }
+};
+
+}  // namespace
+
+bool Vst3Component::onProcessThread() const {
+    return processThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void Vst3Component::applyPoint(uint32_t id, double value) {
+    if (vst3_parameters::isTableId(id)) {
+        core.setParameter(static_cast<int32_t>(id), vst3_parameters::coreFromVst3(id, value));
+        return;
+    }
+    const auto& controllers = vst3_parameters::kMidiControllers;
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        if (id == vst3_parameters::idOfController(controllers[i])) {
+            controllerValues[i] = static_cast<float>(value);
+            core.handleMidi(kController, controllers[i], vst3_parameters::controllerValue(value));
+        }
+    }
+}
+
+bool Vst3Component::midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes) {
+    int16_t channel = 0;
+    int16_t pitch = 0;
+    float velocity = 0.0F;
+    uint8_t kind = 0;
+    if (event.type == V3_EVENT_NOTE_ON) {
+        channel = event.note_on.channel;
+        pitch = event.note_on.pitch;
+        velocity = event.note_on.velocity;
+        kind = kNoteOn;
+    } else if (event.type == V3_EVENT_NOTE_OFF) {
+        channel = event.note_off.channel;
+        pitch = event.note_off.pitch;
+        velocity = event.note_off.velocity;
+        kind = kNoteOff;
+    } else {
+        return false;
+    }
+    if (pitch < 0 || pitch > 127 || channel < 0 || channel > 15) {
+        return false;
+    }
+    bytes = {static_cast<uint8_t>(kind | channel), static_cast<uint8_t>(pitch),
+             velocityByte(velocity)};
+    return true;
+}
+
+v3_result Vst3Component::process(v3_process_data& data) {
+    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0) {
+        return V3_INVALID_ARG;
+    }
+    processThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    outputChanges = data.output_params;
+    reportOffset = 0;
+
+    std::array<QueueCursor, kMaxQueues> queues{};
+    size_t queueCount = 0;
+    if (data.input_params != nullptr) {
+        v3_param_changes** changes = data.input_params;
+        const int32_t total = v3_cpp_obj(changes)->get_param_count(changes);
+        for (int32_t i = 0; i < total && queueCount < kMaxQueues; ++i) {
+            v3_param_value_queue** queue = v3_cpp_obj(changes)->get_param_data(changes, i);
+            if (queue == nullptr) {
+                continue;
+            }
+            QueueCursor& cursor = queues[queueCount++];
+            cursor.queue = queue;
+            cursor.id = v3_cpp_obj(queue)->get_param_id(queue);
+            cursor.count = v3_cpp_obj(queue)->get_point_count(queue);
+            cursor.load();
+        }
+    }
+    EventCursor events;
+    if (data.input_events != nullptr) {
+        events.list = data.input_events;
+        events.count = static_cast<int32_t>(v3_cpp_obj(events.list)->get_event_count(events.list));
+        events.load();
+    }
+
+    float* const* outputs = nullptr;
+    if (data.num_output_buses > 0 && data.outputs != nullptr &&
+        data.outputs[0].num_channels >= kNumChannels) {
+        outputs = data.outputs[0].channel_buffers_32;
+    }
+    const float* const* inputs = nullptr;
+    if (data.num_input_buses > 0 && data.inputs != nullptr &&
+        data.inputs[0].num_channels >= kNumChannels) {
+        inputs = data.inputs[0].channel_buffers_32;
+    }
+    if (outputs != nullptr && inputs == nullptr) {
+        // Without an input bus Bypass passes silence: the outputs, cleared,
+        // are the inputs.
+        for (int32_t channel = 0; channel < kNumChannels; ++channel) {
+            if (outputs[channel] != nullptr) {
+                std::fill_n(outputs[channel], data.nframes, 0.0F);
+            }
+        }
+        inputs = outputs;
+    }
+    // The host's buffers hold whatever was there: frames the instrument
+    // leaves alone are cleared.
+    BlockCutter block(core, inputs, outputs, data.nframes, rate, BlockCutter::Untouched::kClear);
+    const int32_t lastFrame = std::max(data.nframes - 1, 0);
+    for (;;) {
+        // The earliest change next; at the same offset parameters before
+        // notes, so that a note plays with the settings of its frame.
+        QueueCursor* earliest = nullptr;
+        for (size_t i = 0; i < queueCount; ++i) {
+            if (queues[i].offset != INT_MAX &&
+                (earliest == nullptr || queues[i].offset < earliest->offset)) {
+                earliest = &queues[i];
+            }
+        }
+        const bool eventFirst =
+            events.offset != INT_MAX && (earliest == nullptr || events.offset < earliest->offset);
+        if (earliest == nullptr && !eventFirst) {
+            break;
+        }
+        const int32_t offset = eventFirst ? events.offset : earliest->offset;
+        // Out of order or past the block: at the earliest frame still open.
+        reportOffset = std::clamp(offset, reportOffset, lastFrame);
+        if (eventFirst) {
+            std::array<uint8_t, 3> bytes{};
+            // A message the instrument ignores needs no cut.
+            if (midiOf(events.event, bytes) && core.takesMidi(bytes[0], bytes[1])) {
+                block.renderUntil(offset);
+                core.handleMidi(bytes[0], bytes[1], bytes[2]);
+            }
+            ++events.next;
+            events.load();
+        } else {
+            const auto controller = vst3_parameters::controllerOf(earliest->id);
+            if (!controller || core.takesMidi(kController, *controller)) {
+                block.renderUntil(offset);
+            }
+            applyPoint(earliest->id, earliest->value);
+            ++earliest->next;
+            earliest->load();
+        }
+    }
+    block.finish();
+    if (data.num_output_buses > 0 && data.outputs != nullptr) {
+        data.outputs[0].channel_silence_bitset = 0;
+    }
+
+    outputChanges = nullptr;
+    processThread.store(std::thread::id{}, std::memory_order_relaxed);
+    return V3_OK;
+}
+
+struct ProcessorCalls {
+    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
+
+    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
+        return self(face).queryInterface(iid, obj);
+    }
+    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
+    static uint32_t V3_API release(void* face) { return self(face).release(); }
+
+    // Stereo out; the input stereo, or switched off (no channels).
+    static v3_result V3_API setArrangements(void* /*face*/, v3_speaker_arrangement* inputs,
+                                            int32_t inputCount, v3_speaker_arrangement* outputs,
+                                            int32_t outputCount) {
+        const bool inputFits = inputCount == 0 || (inputCount == 1 && inputs != nullptr &&
+                                                   (inputs[0] == kStereo || inputs[0] == 0));
+        const bool stereoOut = outputCount == 1 && outputs != nullptr && outputs[0] == kStereo;
+        return inputFits && stereoOut ? V3_OK : V3_FALSE;
+    }
+    static v3_result V3_API arrangement(void* /*face*/, int32_t /*direction*/, int32_t index,
+                                        v3_speaker_arrangement* arrangement) {
+        if (index != 0 || arrangement == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        *arrangement = kStereo;
+        return V3_OK;
+    }
+    static v3_result V3_API canProcessSampleSize(void* /*face*/, int32_t size) {
+        return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
+    }
+    static uint32_t V3_API latency(void* /*face*/) { return 0; }
+    static v3_result V3_API setupProcessing(void* face, v3_process_setup* setup) {
+        if (setup == nullptr || setup->symbolic_sample_size != V3_SAMPLE_32 ||
+            !(setup->sample_rate > 0.0)) {
+            return V3_FALSE;
+        }
+        self(face).rate = setup->sample_rate;
+        return V3_OK;
+    }
+    static v3_result V3_API setProcessing(void* /*face*/, v3_bool /*state*/) { return V3_OK; }
+    static v3_result V3_API process(void* face, v3_process_data* data) {
+        if (data == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        return self(face).process(*data);
+    }
+    static uint32_t V3_API tail(void* /*face*/) { return 0; }
+};
+
+const v3_audio_processor_cpp vst3_tables::kProcessor{
+    {ProcessorCalls::queryInterface, ProcessorCalls::addRef, ProcessorCalls::release},
+    {ProcessorCalls::setArrangements, ProcessorCalls::arrangement,
+     ProcessorCalls::canProcessSampleSize, ProcessorCalls::latency, ProcessorCalls::setupProcessing,
+     ProcessorCalls::setProcessing, ProcessorCalls::process, ProcessorCalls::tail}};

@@ -67,7 +67,9 @@ struct Vst3Host::Stream {
         const int64_t left = static_cast<int64_t>(s.bytes.size()) - s.position;
         const auto n =
             static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(left, 0)));
-        std::memcpy(buffer, s.bytes.data() + s.position, static_cast<size_t>(n));
+        if (n > 0) {  // an empty stream has no data pointer to copy from
+            std::memcpy(buffer, s.bytes.data() + s.position, static_cast<size_t>(n));
+        }
         s.position += n;
         if (done != nullptr) {
             *done = n;

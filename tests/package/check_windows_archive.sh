@@ -25,7 +25,7 @@ archive=$scratch/Lumivox-$version-windows.zip
 [ -f "$archive" ] || { echo "FAIL: no $archive"; exit 1; }
 
 held=$(cmake -E tar tf "$archive" | sort | tr '\n' ' ')
-wanted="LICENSE.txt README.txt x64/ x64/Lumivox.dll x86/ x86/Lumivox.dll "
+wanted="LICENSE.txt Lumivox.vst3/ Lumivox.vst3/Contents/ Lumivox.vst3/Contents/x86-win/ Lumivox.vst3/Contents/x86-win/Lumivox.vst3 Lumivox.vst3/Contents/x86_64-win/ Lumivox.vst3/Contents/x86_64-win/Lumivox.vst3 README.txt x64/ x64/Lumivox.clap x64/Lumivox.dll x86/ x86/Lumivox.clap x86/Lumivox.dll "
 [ "$held" = "$wanted" ] || fail "the archive holds '$held', not '$wanted'"
 (cd "$scratch/unpacked" && cmake -E tar xf "$archive")
 
@@ -35,11 +35,17 @@ machine() {
   pe=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
   od -An -t x2 -j $((pe + 4)) -N 2 "$1" | tr -d ' '
 }
-[ "$(machine "$scratch/unpacked/x86/Lumivox.dll")" = 014c ] || fail "x86/Lumivox.dll is not a 32-bit x86 DLL"
-[ "$(machine "$scratch/unpacked/x64/Lumivox.dll")" = 8664 ] || fail "x64/Lumivox.dll is not a 64-bit x86 DLL"
+for module in x86/Lumivox.dll x86/Lumivox.clap Lumivox.vst3/Contents/x86-win/Lumivox.vst3; do
+  [ "$(machine "$scratch/unpacked/$module")" = 014c ] || fail "$module is not a 32-bit x86 DLL"
+done
+for module in x64/Lumivox.dll x64/Lumivox.clap Lumivox.vst3/Contents/x86_64-win/Lumivox.vst3; do
+  [ "$(machine "$scratch/unpacked/$module")" = 8664 ] || fail "$module is not a 64-bit x86 DLL"
+done
 readme=$scratch/unpacked/README.txt
-for says in "Lumivox $version" 'x64\Lumivox.dll   for a 64-bit host' 'x86\Lumivox.dll   for a 32-bit host' \
-            'C:\Program Files\Common Files\VST2'; do
+for says in "Lumivox $version" 'x64\Lumivox.dll   VST 2.4, for a 64-bit host' 'x86\Lumivox.dll   VST 2.4, for a 32-bit host' \
+            'x64\Lumivox.clap  CLAP, for a 64-bit host' 'x86\Lumivox.clap  CLAP, for a 32-bit host' \
+            'C:\Program Files\Common Files\VST2' 'C:\Program Files\Common Files\VST3' \
+            'C:\Program Files\Common Files\CLAP'; do
   grep -qF "$says" "$readme" || fail "README.txt does not say: $says"
 done
 grep -q $'\r$' "$readme" || fail "README.txt does not have Windows line ends"

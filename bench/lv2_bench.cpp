@@ -19,6 +19,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
+#include "front_end_rows.h"
 #include "lv2_plugin.h"
 #include "lv2_ports.h"
 #include "lv2_urid_table.h"
@@ -26,13 +27,13 @@
 
 namespace {
 
-constexpr uint32_t kBlock = 256;
-constexpr double kSampleRate = 44100.0;
+using front_end_rows::kRowBlock;
+using front_end_rows::kRowSampleRate;
 constexpr size_t kAtomBytes = 4096;
 
 // One LV2 instance with the buffers a host gives it.
 struct Lv2Rig {
-    Lv2Rig() : plugin(kSampleRate, urids.map()), events(kAtomBytes / 8), notify(kAtomBytes / 8) {
+    Lv2Rig() : plugin(kRowSampleRate, urids.map()), events(kAtomBytes / 8), notify(kAtomBytes / 8) {
         for (int32_t i = 0; i < kNumParams; ++i) {
             controls[static_cast<size_t>(i)] = lv2_ports::portRange(i).defaultValue;
             plugin.connectPort(lv2_ports::paramPort(i), &controls[static_cast<size_t>(i)]);
@@ -52,6 +53,7 @@ struct Lv2Rig {
         plugin.activate();
     }
 
+    [[nodiscard]] const float* channel(size_t c) const { return out[c].data(); }
     void run() {
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(events.data());
         sequence->atom = {sizeof(LV2_Atom_Sequence_Body),
@@ -59,7 +61,7 @@ struct Lv2Rig {
         sequence->body = {0, 0};
         auto* output = reinterpret_cast<LV2_Atom*>(notify.data());
         output->size = kAtomBytes - sizeof(LV2_Atom);
-        plugin.run(kBlock);
+        plugin.run(kRowBlock);
     }
 
     UridTable urids;
@@ -67,80 +69,19 @@ struct Lv2Rig {
     std::array<float, kNumParams> controls{};
     std::vector<uint64_t> events;
     std::vector<uint64_t> notify;
-    std::array<std::array<float, kBlock>, 2> in{};
-    std::array<std::array<float, kBlock>, 2> out{};
+    std::array<std::array<float, kRowBlock>, 2> in{};
+    std::array<std::array<float, kRowBlock>, 2> out{};
     float volumeInForce = 0.0F;
 };
 
-struct VstRig {
-    VstRig() : effect(makeEffect(Workload::kDur12Full)) {
-        effect->setSampleRate(static_cast<float>(kSampleRate));
-    }
-    void run() {
-        std::array<float*, 2> inputs{in[0].data(), in[1].data()};
-        std::array<float*, 2> outputs{out[0].data(), out[1].data()};
-        effect->processReplacing(inputs.data(), outputs.data(), kBlock);
-    }
-    std::unique_ptr<CVSTTemplate> effect;
-    std::array<std::array<float, kBlock>, 2> in{};
-    std::array<std::array<float, kBlock>, 2> out{};
-};
-
-void BM_vst_processReplacing(benchmark::State& state) {
-    VstRig rig;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        rig.run();
-        benchmark::DoNotOptimize(rig.out[0].data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
-}
-
-void BM_lv2_run(benchmark::State& state) {
-    Lv2Rig rig;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        rig.run();
-        benchmark::DoNotOptimize(rig.out[0].data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
-}
-
-BENCHMARK(BM_vst_processReplacing)->Name("BM_vst_processReplacing/DUR12/256");
-BENCHMARK(BM_lv2_run)->Name("BM_lv2_run/DUR12/256");
-
-// Both adapters over the same instrument: the same samples, block after block.
-bool sameSamples() {
-    Lv2Rig lv2;
-    VstRig vst;
-    for (int block = 0; block < 64; ++block) {
-        lv2.run();
-        vst.run();
-        for (size_t c = 0; c < 2; ++c) {
-            for (uint32_t i = 0; i < kBlock; ++i) {
-                if (std::bit_cast<uint32_t>(lv2.out[c][i]) !=
-                    std::bit_cast<uint32_t>(vst.out[c][i])) {
-                    std::fprintf(stderr, "lv2_bench: block %d channel %zu sample %u differs\n",
-                                 block, c, i);
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
+BENCHMARK(front_end_rows::measure<front_end_rows::VstRig>)
+    ->Name("BM_vst_processReplacing/DUR12/256");
+BENCHMARK(front_end_rows::measure<Lv2Rig>)->Name("BM_lv2_run/DUR12/256");
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!sameSamples()) {
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Lv2Rig lv2;
+    return front_end_rows::runRows(argc, argv,
+                                   front_end_rows::sameSamplesAsTheEffect(lv2, "lv2_bench"));
 }

@@ -15,18 +15,19 @@
 #include <memory>
 #include <vector>
 
+#include "front_end_rows.h"
 #include "param_ids.h"
 #include "vst3_host.h"
 #include "workloads.h"
 
 namespace {
 
-constexpr int32_t kBlock = 256;
-constexpr double kSampleRate = 44100.0;
+using front_end_rows::kRowBlock;
+using front_end_rows::kRowSampleRate;
 
 struct Vst3Rig {
     Vst3Rig() {
-        host.start(kSampleRate, kBlock);
+        host.start(kRowSampleRate, kRowBlock);
         // The settings arrive with a first block of no frames, as hosts send
         // changes between blocks.
         std::vector<Vst3Point> settings{{kParamChords, 0, 1.0}, {kParamPeaking, 0, 1.0}};
@@ -41,80 +42,30 @@ struct Vst3Rig {
         bus.channel_buffers_32 = channels.data();
         data.process_mode = V3_REALTIME;
         data.symbolic_sample_size = V3_SAMPLE_32;
-        data.nframes = kBlock;
+        data.nframes = kRowBlock;
         data.num_output_buses = 1;
         data.outputs = &bus;
     }
+    [[nodiscard]] const float* channel(size_t c) const { return out[c].data(); }
     void run() {
         v3_audio_processor** processor = host.processor();
         v3_cpp_obj(processor)->process(processor, &data);
     }
     Vst3Host host{LUMIVOX_VST3_BUNDLE_DIR};
-    std::array<std::array<float, kBlock>, 2> out{};
+    std::array<std::array<float, kRowBlock>, 2> out{};
     std::array<float*, 2> channels{};
     v3_audio_bus_buffers bus{};
     v3_process_data data{};
 };
 
-struct VstRig {
-    VstRig() : effect(makeEffect(Workload::kDur12Full)) {
-        effect->setSampleRate(static_cast<float>(kSampleRate));
-    }
-    void run() {
-        std::array<float*, 2> inputs{in[0].data(), in[1].data()};
-        std::array<float*, 2> outputs{out[0].data(), out[1].data()};
-        effect->processReplacing(inputs.data(), outputs.data(), kBlock);
-    }
-    std::unique_ptr<CVSTTemplate> effect;
-    std::array<std::array<float, kBlock>, 2> in{};
-    std::array<std::array<float, kBlock>, 2> out{};
-};
-
-template <class Rig>
-void measure(benchmark::State& state) {
-    Rig rig;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        rig.run();
-        benchmark::DoNotOptimize(rig.out[0].data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
-}
-
-BENCHMARK(measure<VstRig>)->Name("BM_vst_processReplacing/DUR12/256");
-BENCHMARK(measure<Vst3Rig>)->Name("BM_vst3_process/DUR12/256");
-
-bool sameSamples() {
-    Vst3Rig vst3;
-    VstRig vst;
-    for (int block = 0; block < 64; ++block) {
-        vst3.run();
-        vst.run();
-        for (size_t c = 0; c < 2; ++c) {
-            for (int32_t i = 0; i < kBlock; ++i) {
-                if (std::bit_cast<uint32_t>(vst3.out[c][static_cast<size_t>(i)]) !=
-                    std::bit_cast<uint32_t>(vst.out[c][static_cast<size_t>(i)])) {
-                    std::fprintf(stderr, "vst3_bench: block %d channel %zu sample %d differs\n",
-                                 block, c, i);
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
+BENCHMARK(front_end_rows::measure<front_end_rows::VstRig>)
+    ->Name("BM_vst_processReplacing/DUR12/256");
+BENCHMARK(front_end_rows::measure<Vst3Rig>)->Name("BM_vst3_process/DUR12/256");
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!sameSamples()) {
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Vst3Rig vst3;
+    return front_end_rows::runRows(argc, argv,
+                                   front_end_rows::sameSamplesAsTheEffect(vst3, "vst3_bench"));
 }

@@ -176,25 +176,7 @@ v3_result Vst3Component::readState(v3_bstream** stream) {
 
 // The functions of IComponent's table, which the host calls with the record
 // it holds.
-struct ComponentCalls {
-    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
-
-    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
-        return self(face).queryInterface(iid, obj);
-    }
-    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
-    static uint32_t V3_API release(void* face) { return self(face).release(); }
-
-    static v3_result V3_API initialize(void* /*face*/, v3_funknown** /*context*/) { return V3_OK; }
-    static v3_result V3_API terminate(void* face) {
-        Vst3Component& component = self(face);
-        if (component.handler != nullptr) {
-            v3_cpp_obj_unref(component.handler);
-            component.handler = nullptr;
-        }
-        return V3_OK;
-    }
-
+struct ComponentCalls : PluginBaseCalls {
     // The controller is this object: there is no class of its own to make.
     static v3_result V3_API controllerClassId(void* /*face*/, v3_tuid classId) {
         if (classId != nullptr) {

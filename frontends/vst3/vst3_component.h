@@ -62,6 +62,7 @@ public:
     void reportChangesFromProcess();
 
 private:
+    friend struct PluginBaseCalls;
     friend struct ComponentCalls;
     friend struct ProcessorCalls;
     friend struct ControllerCalls;
@@ -113,4 +114,27 @@ private:
     // every member above ready.
     CInstrument core{this};
     std::unique_ptr<CEditor> editor;
+};
+
+// The calls that the interfaces of the one object share (FUnknown, and
+// IPluginBase for IComponent and IEditController); each interface's table
+// takes them from here.
+struct PluginBaseCalls {
+    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
+
+    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
+        return self(face).queryInterface(iid, obj);
+    }
+    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
+    static uint32_t V3_API release(void* face) { return self(face).release(); }
+
+    static v3_result V3_API initialize(void* /*face*/, v3_funknown** /*context*/) { return V3_OK; }
+    static v3_result V3_API terminate(void* face) {
+        Vst3Component& component = self(face);
+        if (component.handler != nullptr) {
+            v3_cpp_obj_unref(component.handler);
+            component.handler = nullptr;
+        }
+        return V3_OK;
+    }
 };

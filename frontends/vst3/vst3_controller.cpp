@@ -11,25 +11,7 @@
 
 using namespace vst3_parameters;
 
-struct ControllerCalls {
-    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
-
-    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
-        return self(face).queryInterface(iid, obj);
-    }
-    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
-    static uint32_t V3_API release(void* face) { return self(face).release(); }
-
-    static v3_result V3_API initialize(void* /*face*/, v3_funknown** /*context*/) { return V3_OK; }
-    static v3_result V3_API terminate(void* face) {
-        Vst3Component& component = self(face);
-        if (component.handler != nullptr) {
-            v3_cpp_obj_unref(component.handler);
-            component.handler = nullptr;
-        }
-        return V3_OK;
-    }
-
+struct ControllerCalls : PluginBaseCalls {
     // The processor's state, which this object already holds when the host
     // gave it to the processor; a host that hands it only to the controller
     // restores it here.

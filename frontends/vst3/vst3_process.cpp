@@ -219,15 +219,7 @@ v3_result Vst3Component::process(v3_process_data& data) {
     return V3_OK;
 }
 
-struct ProcessorCalls {
-    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
-
-    static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
-        return self(face).queryInterface(iid, obj);
-    }
-    static uint32_t V3_API addRef(void* face) { return self(face).addRef(); }
-    static uint32_t V3_API release(void* face) { return self(face).release(); }
-
+struct ProcessorCalls : PluginBaseCalls {
     // Stereo out; the input stereo, or switched off (no channels).
     static v3_result V3_API setArrangements(void* /*face*/, v3_speaker_arrangement* inputs,
                                             int32_t inputCount, v3_speaker_arrangement* outputs,

@@ -18,14 +18,17 @@ packages+=(jackd2 libjack-jackd2-dev)
 # LV2: the headers, lilv for the test host and lv2info, sord_validate under
 # lv2_validate, and jalv for the UI's test (on a server of jackd2's, above).
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv)
-# VST3: the C declaration of its interfaces in dpf-source (only its travesty/
-# headers are used); Ardour 7, whose headless Lua session and VST3 scanner the
-# VST3 tests in tests/vst3 drive.
-packages+=(dpf-source ardour)
-# CLAP: the headers (MIT) from dpf-source too, which puts them in
-# /usr/share/dpf/distrho/src/clap; and Qtractor, whose plug-in scanner reads
-# Lumivox.clap in tests/clap.
-packages+=(qtractor)
+# VST3 and CLAP: the C declaration of the VST3 interfaces (only its travesty/
+# headers are used) and the CLAP headers (MIT, in
+# /usr/share/dpf/distrho/src/clap), both from dpf-source.
+packages+=(dpf-source)
+# --- Real hosts the tests load the plug-ins into: Ardour 7, whose headless
+# Lua session and VST3 scanner tests/vst3 drive and whose VST scanner
+# tests/package runs, and Qtractor, whose plug-in scanner reads Lumivox.clap
+# in tests/clap. LUMIVOX_TEST_HOSTS=0 leaves them out (the demo needs neither).
+if [ "${LUMIVOX_TEST_HOSTS:-1}" != 0 ]; then
+  packages+=(ardour qtractor)
+fi
 # Reliability: the sanitizer runtimes of gcc, and clang with libFuzzer.
 packages+=(libasan8 libubsan1 libtsan2 clang libclang-rt-14-dev)
 # Installing and packaging: the manual pages from --help (help2man, gzip),

@@ -9,6 +9,18 @@ namespace lumivox::kernel {
 
 namespace {
 
+// One step of partial i's recursive oscillator; answers its new cosine.
+inline float advanceOscillator(KernelBlock& block, int32_t i) {
+    const double epsilon = block.epsilon[i];
+    const auto c = static_cast<float>(static_cast<double>(block.cosState[i]) -
+                                      static_cast<double>(block.sinState[i]) * epsilon);
+    const auto s = static_cast<float>(static_cast<double>(block.sinState[i]) +
+                                      static_cast<double>(c) * epsilon);
+    block.cosState[i] = c;
+    block.sinState[i] = s;
+    return c;
+}
+
 template <bool kMidi>
 bool renderSamples(KernelBlock& block, float* out, int32_t frames) {
     const int32_t count = block.count;
@@ -16,13 +28,7 @@ bool renderSamples(KernelBlock& block, float* out, int32_t frames) {
     for (int32_t n = 0; n < frames; ++n) {
         float accumulator = 0.0F;
         for (int32_t i = 0; i < count; ++i) {
-            const double epsilon = block.epsilon[i];
-            const auto c = static_cast<float>(static_cast<double>(block.cosState[i]) -
-                                              static_cast<double>(block.sinState[i]) * epsilon);
-            const auto s = static_cast<float>(static_cast<double>(block.sinState[i]) +
-                                              static_cast<double>(c) * epsilon);
-            block.cosState[i] = c;
-            block.sinState[i] = s;
+            const float c = advanceOscillator(block, i);
             double term = block.level[i] * static_cast<double>(c);
             if constexpr (kMidi) {
                 term *= block.velocity[i];
@@ -46,13 +52,7 @@ bool renderScalarRamped(KernelBlock& block, float* out, int32_t frames) {
     for (int32_t n = 0; n < frames; ++n) {
         float accumulator = 0.0F;
         for (int32_t i = 0; i < count; ++i) {
-            const double epsilon = block.epsilon[i];
-            const auto c = static_cast<float>(static_cast<double>(block.cosState[i]) -
-                                              static_cast<double>(block.sinState[i]) * epsilon);
-            const auto s = static_cast<float>(static_cast<double>(block.sinState[i]) +
-                                              static_cast<double>(c) * epsilon);
-            block.cosState[i] = c;
-            block.sinState[i] = s;
+            const float c = advanceOscillator(block, i);
             const double weight = block.rampTarget[i] -
                                   (block.rampLast[i] - static_cast<double>(n)) * block.rampStep[i];
             const double term = static_cast<double>(c) * weight;

@@ -170,26 +170,24 @@ void ClapEventList::add(const clap_event_header_t& event) {
     used += padded;
 }
 
+void ClapEventList::note(uint16_t type, uint32_t time, int16_t key, double velocity,
+                         int16_t channel) {
+    clap_event_note_t event{};
+    event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+    event.note_id = -1;
+    event.port_index = 0;
+    event.channel = channel;
+    event.key = key;
+    event.velocity = velocity;
+    add(event.header);
+}
+
 void ClapEventList::noteOn(uint32_t time, int16_t key, double velocity, int16_t channel) {
-    clap_event_note_t note{};
-    note.header = {sizeof note, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-    note.note_id = -1;
-    note.port_index = 0;
-    note.channel = channel;
-    note.key = key;
-    note.velocity = velocity;
-    add(note.header);
+    note(CLAP_EVENT_NOTE_ON, time, key, velocity, channel);
 }
 
 void ClapEventList::noteOff(uint32_t time, int16_t key, double velocity, int16_t channel) {
-    clap_event_note_t note{};
-    note.header = {sizeof note, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_OFF, 0};
-    note.note_id = -1;
-    note.port_index = 0;
-    note.channel = channel;
-    note.key = key;
-    note.velocity = velocity;
-    add(note.header);
+    note(CLAP_EVENT_NOTE_OFF, time, key, velocity, channel);
 }
 
 void ClapEventList::midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2) {

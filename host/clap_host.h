@@ -66,6 +66,7 @@ public:
     [[nodiscard]] uint32_t size() const { return static_cast<uint32_t>(offsets.size()); }
 
 private:
+    void note(uint16_t type, uint32_t time, int16_t key, double velocity, int16_t channel);
     static uint32_t count(const clap_input_events_t* list);
     static const clap_event_header_t* get(const clap_input_events_t* list, uint32_t index);
 

@@ -57,7 +57,7 @@ bool LumivoxClap::activate(double rate) {
 
 void LumivoxClap::deactivate() {}
 
-void LumivoxClap::reset() { heldNotes.fill(false); }
+void LumivoxClap::reset() { heldNotes.clear(); }
 
 const void* LumivoxClap::extension(const char* id) const { return clapExtension(id); }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <thread>
 
+#include "held_notes.h"
 #include "instrument.h"
 #include "pending_reports.h"
 #include "posix_fd_support.h"
@@ -114,7 +115,7 @@ private:
     const clap_output_events_t* reportList = nullptr;
     uint32_t reportFrame = 0;
     uint32_t blockFrames = 0;
-    std::array<bool, 128> heldNotes{};
+    HeldNotes heldNotes;
     static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     std::atomic<std::thread::id> reportThread{};
 

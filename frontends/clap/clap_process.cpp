@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
+using midi::kNoteOff;
+using midi::kNoteOn;
 
 // The first two channels of a port: the instrument's left and right.
 template <typename Sample>
@@ -119,8 +119,8 @@ void LumivoxClap::takeNote(uint8_t kind, int32_t channel, int32_t key, double ve
     if (key < 0) {
         // A wildcard key (-1) ends every held note, as a choke of all does.
         if (kind == kNoteOff) {
-            for (int32_t held = 0; held < 128; ++held) {
-                if (heldNotes[static_cast<size_t>(held)]) {
+            for (int32_t held = 0; held < HeldNotes::kKeys; ++held) {
+                if (heldNotes.isHeld(held)) {
                     takeNote(kNoteOff, channel, held, 0.0);
                 }
             }
@@ -144,22 +144,12 @@ void LumivoxClap::takeNote(uint8_t kind, int32_t channel, int32_t key, double ve
 }
 
 void LumivoxClap::takeMidi(const uint8_t* bytes) {
-    auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
     const auto data1 = static_cast<uint8_t>(bytes[1] & 0x7F);
     const auto data2 = static_cast<uint8_t>(bytes[2] & 0x7F);
-    if (kind == kNoteOn && data2 == 0) {
-        kind = kNoteOff;
-    }
-    if (kind == kNoteOn) {
-        heldNotes[data1] = true;
-    } else if (kind == kNoteOff) {
-        if (!heldNotes[data1]) {
-            return;
-        }
-        heldNotes[data1] = false;
-    }
     // Controllers and the rest go to the instrument, which takes what it knows.
-    core.handleMidi(static_cast<uint8_t>(kind | (bytes[0] & 0x0F)), data1, data2);
+    if (const uint8_t status = heldNotes.take(bytes[0], data1, data2); status != 0) {
+        core.handleMidi(status, data1, data2);
+    }
 }
 
 void LumivoxClap::takeParamValue(const clap_event_param_value_t& change) {

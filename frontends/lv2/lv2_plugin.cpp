@@ -137,25 +137,17 @@ void LumivoxLv2::takeMidi(const uint8_t* bytes, uint32_t size) {
     if (size < 3) {
         return;  // no note or controller message is shorter
     }
-    auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
+    const auto kind = static_cast<uint8_t>(bytes[0] & 0xF0);
     if (kind == kControlChange) {
         core.handleMidi(bytes[0], bytes[1], bytes[2]);  // the instrument picks its controllers
         return;
     }
-    const auto note = static_cast<uint8_t>(bytes[1] & 0x7F);
-    const auto velocity = static_cast<uint8_t>(bytes[2] & 0x7F);
-    if (kind == kNoteOn && velocity == 0) {
-        kind = kNoteOff;
-    }
-    if (kind == kNoteOn) {
-        heldNotes[note] = true;
-    } else if (kind == kNoteOff) {
-        if (!heldNotes[note]) {
-            return;
-        }
-        heldNotes[note] = false;
-    } else {
+    if (kind != kNoteOn && kind != kNoteOff) {
         return;  // the rest: the instrument takes notes and controllers only
     }
-    core.handleMidi(static_cast<uint8_t>(kind | (bytes[0] & 0x0F)), note, velocity);
+    const auto note = static_cast<uint8_t>(bytes[1] & 0x7F);
+    const auto velocity = static_cast<uint8_t>(bytes[2] & 0x7F);
+    if (const uint8_t status = heldNotes.take(bytes[0], note, velocity); status != 0) {
+        core.handleMidi(status, note, velocity);
+    }
 }

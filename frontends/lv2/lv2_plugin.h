@@ -17,6 +17,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "held_notes.h"
 #include "instrument.h"
 #include "lv2_ports.h"
 #include "relaxed.h"
@@ -85,5 +86,5 @@ private:
     std::array<float, kNumParams> sentPlain{};
     Urids urids;
     Relaxed<bool> valuesRequested{true};
-    std::array<bool, 128> heldNotes{};
+    HeldNotes heldNotes;
 };

@@ -8,7 +8,6 @@
 #include "debug_output.h"
 #include "editor_layout.h"
 #include "embedded_bitmaps.h"
-#include "menu_texts.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ bool CEditor::open(void* parentWindow) {
     addSlidersAndButtons(*window, images);
     addNumberDisplays(*window, images);
     addValueLabels(*window, images);
-    addMenu(*window, kParamChords, kChordMenuRect, kChordMenuTexts);
-    addMenu(*window, kParamSelect, kVoiceMenuRect, kVoiceMenuTexts);
+    addMenu(*window, kParamChords, kChordMenuRect);
+    addMenu(*window, kParamSelect, kVoiceMenuRect);
     for (CBitmap* image : images) {
         image->forget();
     }
@@ -85,9 +84,7 @@ void CEditor::addNameLabels(CFrame& window, const Images& images) {
         label->setFontColor(isReadOnly(i) ? kGreenCColor : kYellowCColor);
         label->setBackColor(kBlackCColor);
         label->setFrameColor(kBlackCColor);
-        char name[identity::kMaxParamTextLen + 1] = {};
-        controls.getParameterName(i, name);
-        label->setText(name);
+        label->setText(paramRow(i).name);
         window.addView(label);
     }
 }
@@ -104,7 +101,7 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
         const int32_t left = place.x + kControlLeft;
         const float value = controls.getParameter(i);
         CControl* control = nullptr;
-        if (controls.paramKind(i) == kKindOnOff) {
+        if (paramRow(i).kind == ParamKind::Switch) {
             auto* button = new COnOffButton(
                 {left, place.y, left + faces.getWidth(), place.y + faces.getHeight() / 2}, this, i,
                 images[kButtonFaces], 0);
@@ -172,16 +169,15 @@ void CEditor::addValueLabels(CFrame& window, const Images& images) {
         label->setFontColor(isReadOnly(i) ? kGreenCColor : kWhiteCColor);
         label->setBackColor(kBlackCColor);
         label->setFrameColor(kBlackCColor);
-        label->setText(valueText(i).data());
+        label->setText(valueText(i).c_str());
         window.addView(label);
     }
 }
 
-void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size,
-                      std::span<const char* const> texts) {
+void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size) {
     auto* menu = new COptionMenu(size, this, index, nullptr, nullptr, 0);
     optionMenus[static_cast<size_t>(index)] = menu;
-    for (const char* text : texts) {
+    for (const char* text : paramRow(index).entries) {
         menu->addEntry(text, -1);
     }
     menu->setHoriAlign(kCenterText);
@@ -193,14 +189,12 @@ void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size,
     window.addView(menu);
 }
 
-CEditor::ValueText CEditor::valueText(int32_t index) const {
-    ValueText text{};
-    char display[identity::kMaxParamTextLen + 1] = {};
-    char label[identity::kMaxParamTextLen + 1] = {};
-    controls.getParameterDisplay(index, display);
-    controls.getParameterLabel(index, label);
-    std::snprintf(text.data(), text.size(), "%s %s", display, label);
+ParamText CEditor::valueText(int32_t index) const {
+    const ParamEntry& row = paramRow(index);
+    ParamText text = param_text::numberText(row, controls.plainValue(index));
+    text.append(" ");
+    text.append(row.label);
     return text;
 }
 
-bool CEditor::isReadOnly(int32_t index) const { return controls.paramReadOnly(index); }
+bool CEditor::isReadOnly(int32_t index) const { return paramRow(index).output; }

@@ -22,6 +22,7 @@
 #include "option_menu.h"
 #include "param_display.h"
 #include "param_ids.h"
+#include "param_text.h"
 #include "pending_parameters.h"
 
 // Rows 0 to 9 get a row of controls in the columns; 10 and 11 only their
@@ -58,18 +59,14 @@ public:
 
 private:
     using Images = std::array<CBitmap*, 5>;
-    // Display, a blank and the unit: at most 8 + 1 + 8 characters.
-    using ValueText = std::array<char, 2 * identity::kMaxParamTextLen + 2>;
-
     [[nodiscard]] bool isReadOnly(int32_t index) const;
-    [[nodiscard]] ValueText valueText(int32_t index) const;
+    [[nodiscard]] ParamText valueText(int32_t index) const;
     void updateControls(int32_t index, float value);
     void addNameLabels(CFrame& window, const Images& images);
     void addSlidersAndButtons(CFrame& window, const Images& images);
     void addNumberDisplays(CFrame& window, const Images& images);
     void addValueLabels(CFrame& window, const Images& images);
-    void addMenu(CFrame& window, int32_t index, const CRect& size,
-                 std::span<const char* const> texts);
+    void addMenu(CFrame& window, int32_t index, const CRect& size);
 
     // The window is open and uiThread holds the thread that opened it. The
     // audio thread reads both, so neither may hide a lock.

@@ -30,7 +30,7 @@ void CEditor::updateControls(int32_t index, float value) {
     // rows come here at every idle.
     if (valueLabels[at] != nullptr) {
         // From the plain value the instrument stored, not from value.
-        valueLabels[at]->setText(valueText(index).data());
+        valueLabels[at]->setText(valueText(index).c_str());
     }
     if (numberDisplays[at] != nullptr) {
         numberDisplays[at]->setValue(value);

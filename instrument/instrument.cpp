@@ -73,15 +73,33 @@ bool CInstrument::acceptsValue(int32_t index, float normalized) const {
 }
 
 void CInstrument::setParameter(int32_t index, float normalized) {
-    if (!isParamIndex(index) || paramReadOnly(index)) {
+    if (!isParamIndex(index) || paramReadOnly(index) || !std::isfinite(normalized) ||
+        std::fabs(paramCache[index] - normalized) < kMinimumChange) {
         return;
     }
-    if (std::fabs(paramCache[index] - normalized) < kMinimumChange ||
-        !acceptsValue(index, normalized)) {
+    takeChange(index, normalized, plainFromNormalized(params.row(index), normalized));
+}
+
+void CInstrument::setPlainParameter(int32_t index, float plain) {
+    if (!isParamIndex(index) || paramReadOnly(index) || !std::isfinite(plain)) {
+        return;
+    }
+    // Kept on the grid of normalized floats that every other format sends, so
+    // that a value shown alike sounds alike in every format.
+    const ParamEntry& row = params.row(index);
+    const float normalized = normalizedFromPlain(row, plain);
+    if (!std::isfinite(normalized) || std::fabs(paramCache[index] - normalized) < kMinimumChange) {
+        return;
+    }
+    takeChange(index, normalized, plainFromNormalized(row, normalized));
+}
+
+void CInstrument::takeChange(int32_t index, float normalized, float plain) {
+    if (!isAcceptedPlain(index, plain)) {
         return;
     }
     const WriteBracket bracket(*this);
-    storeNormalized(index, normalized);
+    params.setValue(index, plain);
     applyParameter(index, normalized);
     paramCache[index] = normalized;
     if (view != nullptr) {
@@ -174,22 +192,6 @@ void CInstrument::selectVoice(float selection) {
 
 float CInstrument::getParameter(int32_t index) const {
     return isParamIndex(index) ? normalizedFromPlain(params.row(index), params.value(index)) : 0.0F;
-}
-
-void CInstrument::getParameterName(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? params.row(index).name : "",
-                identity::kMaxParamTextLen);
-}
-
-void CInstrument::getParameterLabel(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? params.row(index).label : "",
-                identity::kMaxParamTextLen);
-}
-
-void CInstrument::getParameterDisplay(int32_t index, char* text) const {
-    if (isParamIndex(index)) {
-        formatDisplay(params.row(index), params.value(index), text);
-    }
 }
 
 void CInstrument::beginGesture(int32_t index) {

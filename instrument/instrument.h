@@ -43,17 +43,16 @@ public:
     // A change the host must hear of: setParameter, then the host's automate.
     void setParameterAutomated(int32_t index, float normalized) override;
     [[nodiscard]] float getParameter(int32_t index) const override;
-    void getParameterName(int32_t index, char* text) const override;
-    void getParameterLabel(int32_t index, char* text) const override;
-    void getParameterDisplay(int32_t index, char* text) const override;
-    [[nodiscard]] int8_t paramKind(int32_t index) const override { return params.row(index).kind; }
-    [[nodiscard]] bool paramReadOnly(int32_t index) const override {
-        return params.row(index).readOnly != 0;
-    }
+    [[nodiscard]] float plainValue(int32_t index) const override { return params.value(index); }
+    [[nodiscard]] bool paramReadOnly(int32_t index) const { return params.row(index).output; }
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
     // Plain value in the parameter's unit; the index must be in range.
     [[nodiscard]] float paramValue(int32_t index) const { return params.value(index); }
+    // A change in plain units, from a front end whose host speaks in them,
+    // with the same rules as setParameter: stored as the plain value of its
+    // normalized one, which it is wherever that is exact.
+    void setPlainParameter(int32_t index, float plain);
     // Stores the plain value of a normalized one, bypassing every rule and
     // leaving the engine alone; the index must be in range.
     void storeNormalized(int32_t index, float normalized);
@@ -108,6 +107,8 @@ public:
 
 private:
     [[nodiscard]] bool acceptsValue(int32_t index, float normalized) const;
+    // Stores and applies a change that passed every rule.
+    void takeChange(int32_t index, float normalized, float plain);
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
     void takeNote(int32_t status, int32_t note, int32_t velocity);

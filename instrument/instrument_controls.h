@@ -17,14 +17,9 @@ public:
 
     // Normalized value as hosts read it; 0 for an index out of range.
     [[nodiscard]] virtual float getParameter(int32_t index) const = 0;
-    // Texts of at most identity::kMaxParamTextLen characters; text must hold
-    // one more. Empty for an index out of range.
-    virtual void getParameterName(int32_t index, char* text) const = 0;
-    virtual void getParameterLabel(int32_t index, char* text) const = 0;
-    virtual void getParameterDisplay(int32_t index, char* text) const = 0;
-    // The index must be in range.
-    [[nodiscard]] virtual int8_t paramKind(int32_t index) const = 0;
-    [[nodiscard]] virtual bool paramReadOnly(int32_t index) const = 0;
+    // Plain value in the parameter's unit, whose texts the parameter's row
+    // and the text functions give; the index must be in range.
+    [[nodiscard]] virtual float plainValue(int32_t index) const = 0;
 
     // The user's change: takes effect and is reported to the host.
     virtual void setParameterAutomated(int32_t index, float normalized) = 0;

@@ -1,5 +1,5 @@
-// Parameter indices and kind codes: the vocabulary the effect, its editor and
-// the command-line host share.
+// Parameter indices: the vocabulary the instrument, its editor and the
+// command-line host share.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +22,8 @@ enum ParamIndex : int32_t {
     kNumParams
 };
 
-enum ParamKind : int8_t {
-    kKindLinear = 1,
-    kKindDecibel = 2,
-    kKindHertz = 3,
-    kKindMillis = 4,
-    kKindPercent = 5,
-    kKindInteger = 6,
-    kKindLog = 7,
-    kKindOnOff = 8,
-};
+// The twelve that the first release had. Formats that laid out their ports
+// around them (LV2) place every later parameter behind those ports.
+inline constexpr int32_t kNumOriginalParams = kParamSmooth;
 
 constexpr bool isParamIndex(int32_t index) { return index >= 0 && index < kNumParams; }

@@ -2,30 +2,51 @@
 
 #include <cmath>
 
-#include "bounded_text.h"
-#include "identity.h"
+namespace {
+
+constexpr std::array<const char*, 5> kChordEntries{"DUR", "MOL", "TON", "DUR7", "DUR12"};
+constexpr std::array<const char*, 6> kVoiceEntries{"All the same", "First",  "Second",
+                                                   "Third",        "Fourth", "Fifth"};
+
+// Short names that keep the rows on one line each.
+constexpr ParamKind kSwitch = ParamKind::Switch;
+constexpr ParamKind kMenu = ParamKind::Menu;
+constexpr ParamKind kContinuous = ParamKind::Continuous;
+constexpr ParamCurve kLinear = ParamCurve::Linear;
+constexpr ParamCurve kFrequency = ParamCurve::Frequency;
+constexpr ParamCurve kSquare = ParamCurve::Square;
+constexpr ParamCurve kLevelInDb = ParamCurve::Decibel;
+constexpr ParamUnit kNoUnit = ParamUnit::Unitless;
+constexpr ParamUnit kHertz = ParamUnit::Hertz;
+constexpr ParamUnit kPercent = ParamUnit::Percent;
+constexpr ParamUnit kDecibels = ParamUnit::Decibel;
+constexpr ParamUnit kMillis = ParamUnit::Milliseconds;
+
+}  // namespace
 
 // One row per parameter with its columns aligned as a table, which the
-// formatter would fold into lines.
+// formatter would fold into lines. Every row is automatable, shown and set
+// from outside (the defaults of those columns).
 // clang-format off
 const std::array<ParamEntry, kNumParams> kParamDefaults{{
-    // index         value   default min     max     name       label kind          readOnly
-    {kParamBypass,   0.0F,   0.0F,   0.0F,   1.0F,   "Bypass",  "",   kKindOnOff,   0},
-    {kParamNote,     440.0F, 440.0F, 130.5F, 1048.0F,"Note",    "HZ", kKindLinear,  0},
-    {kParamHarm1,    0.0F,   0.0F,   0.0F,   100.0F, "1Harm",   "%",  kKindLinear,  0},
-    {kParamHarm2,    0.0F,   0.0F,   0.0F,   100.0F, "2Harm",   "%",  kKindLinear,  0},
-    {kParamHarm3,    0.0F,   0.0F,   0.0F,   100.0F, "3Harm",   "%",  kKindLinear,  0},
-    {kParamHarm4,    0.0F,   0.0F,   0.0F,   100.0F, "4Harm",   "%",  kKindLinear,  0},
-    {kParamHarm5,    0.0F,   0.0F,   0.0F,   100.0F, "5Harm",   "%",  kKindLinear,  0},
-    {kParamVolume,   0.5F,   0.5F,   0.001F, 1.0F,   "Volume",  "dB", kKindDecibel, 0},
-    {kParamPeaking,  0.0F,   0.0F,   0.0F,   1.0F,   "Peaking", "",   kKindOnOff,   0},
-    {kParamMidi,     0.0F,   0.0F,   0.0F,   1.0F,   "MIDI",    "",   kKindOnOff,   0},
-    // The menus send their entry position; the identity mapping keeps it.
-    {kParamChords,   0.0F,   0.0F,   0.0F,   1.0F,   "Akordy",  "",   kKindLinear,  0},
-    {kParamSelect,   0.0F,   0.0F,   0.0F,   1.0F,   "Vyber",   "",   kKindLinear,  0},
+    // index        symbol     name       label unit       kind         curve       entries        default min     max
+    {kParamBypass,  "bypass",  "Bypass",  "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   1.0F},
+    {kParamNote,    "note",    "Note",    "HZ", kHertz,    kContinuous, kFrequency, {},            440.0F, 130.5F, 1048.0F},
+    {kParamHarm1,   "harm1",   "1Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   100.0F},
+    {kParamHarm2,   "harm2",   "2Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   100.0F},
+    {kParamHarm3,   "harm3",   "3Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   100.0F},
+    {kParamHarm4,   "harm4",   "4Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   100.0F},
+    {kParamHarm5,   "harm5",   "5Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   100.0F},
+    // A linear level, shown in decibels of it.
+    {kParamVolume,  "volume",  "Volume",  "dB", kDecibels, kContinuous, kLevelInDb, {},            0.5F,   0.001F, 1.0F},
+    {kParamPeaking, "peaking", "Peaking", "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   1.0F},
+    {kParamMidi,    "midi",    "MIDI",    "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   1.0F},
+    // A menu's value is its entry's position.
+    {kParamChords,  "chords",  "Akordy",  "",   kNoUnit,   kMenu,       kLinear,    kChordEntries, 0.0F,   0.0F,   4.0F},
+    {kParamSelect,  "voice",   "Vyber",   "",   kNoUnit,   kMenu,       kLinear,    kVoiceEntries, 0.0F,   0.0F,   5.0F},
     // The square curve gives the short times, where the ear is finest, most
     // of the travel: 0.1 is 5 ms, 0.5 is 125 ms.
-    {kParamSmooth,   0.0F,   0.0F,   0.0F,   500.0F, "Smooth",  "ms", kKindMillis,  0},
+    {kParamSmooth,  "smooth",  "Smooth",  "ms", kMillis,   kContinuous, kSquare,    {},            0.0F,   0.0F,   500.0F},
 }};
 // clang-format on
 
@@ -34,75 +55,57 @@ namespace {
 // Values are stored as floats; the arithmetic between two stores runs in double.
 double wide(float f) { return static_cast<double>(f); }
 
+double span(const ParamEntry& row) { return wide(row.maxValue) - wide(row.minValue); }
+
 float linearPlain(const ParamEntry& row, float x) {
-    return static_cast<float>(wide(row.minValue) +
-                              wide(x) * (wide(row.maxValue) - wide(row.minValue)));
+    return static_cast<float>(wide(row.minValue) + wide(x) * span(row));
 }
 
 float linearNormalized(const ParamEntry& row, float v) {
-    return static_cast<float>((wide(v) - wide(row.minValue)) /
-                              (wide(row.maxValue) - wide(row.minValue)));
+    return static_cast<float>((wide(v) - wide(row.minValue)) / span(row));
 }
 
 // The square of the normalized value, held to 0 to 1, across the range; and back.
 float squarePlain(const ParamEntry& row, float x) {
     const double held = std::fmin(1.0, std::fmax(0.0, wide(x)));
-    return static_cast<float>(wide(row.minValue) +
-                              held * held * (wide(row.maxValue) - wide(row.minValue)));
+    return static_cast<float>(wide(row.minValue) + held * held * span(row));
 }
 
 float squareNormalized(const ParamEntry& row, float v) {
-    const double position =
-        (wide(v) - wide(row.minValue)) / (wide(row.maxValue) - wide(row.minValue));
+    const double position = (wide(v) - wide(row.minValue)) / span(row);
     return static_cast<float>(std::sqrt(std::fmax(0.0, position)));
 }
 
-// log10 of the position in the range, its argument rounded to float first.
-float logNormalized(const ParamEntry& row, float v) {
-    const auto argument = static_cast<float>(
-        (wide(v) - wide(row.minValue)) * 9.0 / (wide(row.maxValue) - wide(row.minValue)) + 1.0);
-    return static_cast<float>(std::log10(wide(argument)));
-}
-
-// Text of a whole number for the integer kinds; the float is truncated toward
-// zero and held inside what int32 can carry.
-void truncatedIntegerText(float v, char* text) {
-    const double t = std::trunc(static_cast<double>(v));
-    const double held = std::fmax(-2147483648.0, std::fmin(2147483647.0, std::isnan(t) ? 0.0 : t));
-    int2string(static_cast<int32_t>(held), text, identity::kMaxParamTextLen);
+float heldInRange(const ParamEntry& row, float v) {
+    return std::fmin(row.maxValue, std::fmax(row.minValue, v));
 }
 
 }  // namespace
 
 float plainFromNormalized(const ParamEntry& row, float x) {
     switch (row.kind) {
-    case kKindInteger:
-        return std::floor(static_cast<float>((wide(row.maxValue) - wide(row.minValue)) * wide(x) +
-                                             wide(row.minValue) + 0.5));
-    case kKindLog: {
-        const auto power = static_cast<float>(std::pow(10.0, wide(x)));
-        return static_cast<float>(wide(row.minValue) +
-                                  (wide(power) - 1.0) / 9.0 *
-                                      (wide(row.maxValue) - wide(row.minValue)));
-    }
-    case kKindOnOff:
+    case ParamKind::Switch:
         return x < 0.5F ? 0.0F : 1.0F;
-    case kKindMillis:
-        return squarePlain(row, x);
-    default:
-        return linearPlain(row, x);
+    case ParamKind::Menu:
+        // The position is stored as it came, even between entries or past the
+        // last: the rules decide what such a value does.
+        return x;
+    case ParamKind::Continuous:
+        break;
     }
+    return row.curve == ParamCurve::Square ? squarePlain(row, x) : linearPlain(row, x);
 }
 
 float normalizedFromPlain(const ParamEntry& row, float v) {
     switch (row.kind) {
-    case kKindLog:
-        return logNormalized(row, v);
-    case kKindMillis:
-        return squareNormalized(row, v);
-    default:
+    case ParamKind::Switch:
         return linearNormalized(row, v);
+    case ParamKind::Menu:
+        return v;
+    case ParamKind::Continuous:
+        break;
     }
+    return row.curve == ParamCurve::Square ? squareNormalized(row, v) : linearNormalized(row, v);
 }
 
 float normalizeValue(int32_t index, float plain) {
@@ -110,66 +113,70 @@ float normalizeValue(int32_t index, float plain) {
         return 0.0F;
     }
     const ParamEntry& row = kParamDefaults[index];
-    switch (row.kind) {
-    case kKindLinear:
-    case kKindLog: {
-        float p = plain;
-        if (p > row.maxValue) {
-            p = row.maxValue;
-        }
-        if (p < row.minValue) {
-            p = row.minValue;
-        }
-        return row.kind == kKindLinear ? linearNormalized(row, p) : logNormalized(row, p);
+    if (row.kind == ParamKind::Switch) {
+        return 0.0F;  // nothing reports a switch through a plain value
     }
-    case kKindMillis:
-        return squareNormalized(row, std::fmin(row.maxValue, std::fmax(row.minValue, plain)));
-    case kKindDecibel: {
+    if (row.curve == ParamCurve::Decibel) {
+        // The value is taken as decibels here, and held at 0 dB.
         const float decibels = plain > 0.0F ? 0.0F : plain;
         return static_cast<float>(std::pow(10.0, wide(decibels) / 20.0));
     }
-    default:
-        return 0.0F;
-    }
+    return normalizedFromPlain(row, heldInRange(row, plain));
 }
 
-void formatDisplay(const ParamEntry& row, float v, char* text) {
+double unitFromPlain(const ParamEntry& row, float plain) {
+    if (row.curve == ParamCurve::Decibel) {
+        return 20.0 * std::log10(wide(plain));
+    }
+    return wide(plain);
+}
+
+float plainFromUnit(const ParamEntry& row, double unitValue) {
+    if (row.curve == ParamCurve::Decibel) {
+        return static_cast<float>(std::pow(10.0, unitValue / 20.0));
+    }
+    return static_cast<float>(unitValue);
+}
+
+UnitRange unitRange(const ParamEntry& row) {
+    return {static_cast<float>(unitFromPlain(row, row.minValue)),
+            static_cast<float>(unitFromPlain(row, row.maxValue)),
+            static_cast<float>(unitFromPlain(row, row.defaultValue))};
+}
+
+float plainFromHeldUnit(const ParamEntry& row, float unitValue) {
+    if (std::isnan(unitValue)) {
+        return unitValue;
+    }
+    const UnitRange range = unitRange(row);
+    const float held = std::fmin(range.maximum, std::fmax(range.minimum, unitValue));
     switch (row.kind) {
-    case kKindLinear:
-    case kKindLog:
-        float2string(v, text, identity::kMaxParamTextLen);
-        break;
-    case kKindDecibel:
-        dB2string(v, text, identity::kMaxParamTextLen);
-        break;
-    case kKindHertz:
-        Hz2string(v, text, identity::kMaxParamTextLen);
-        break;
-    case kKindMillis:
-        ms2string(v, text, identity::kMaxParamTextLen);
-        break;
-    case kKindPercent:
-        truncatedIntegerText(static_cast<float>(wide(v) * 100.0), text);
-        break;
-    case kKindInteger:
-        truncatedIntegerText(v, text);
-        break;
-    case kKindOnOff:
-        vst_strncpy(text, v == 0.0F ? "Off" : "On", identity::kMaxParamTextLen);
-        break;
-    default:
-        vst_strncpy(text, "", identity::kMaxParamTextLen);
+    case ParamKind::Switch:
+        return held < 0.5F ? 0.0F : 1.0F;
+    case ParamKind::Menu:
+        return std::round(held);
+    case ParamKind::Continuous:
         break;
     }
+    return plainFromUnit(row, held);
+}
+
+int32_t stepCount(const ParamEntry& row) {
+    switch (row.kind) {
+    case ParamKind::Switch:
+        return 1;
+    case ParamKind::Menu:
+        return static_cast<int32_t>(row.entries.size()) - 1;
+    case ParamKind::Continuous:
+        break;
+    }
+    return 0;
 }
 
 ParamTable::ParamTable() { resetToDefaults(); }
 
 void ParamTable::resetToDefaults() {
-    for (const ParamEntry& source : kParamDefaults) {
-        rows[source.paramIndex] = source;
-    }
     for (int32_t i = 0; i < kNumParams; ++i) {
-        values[i] = rows[i].defaultValue;
+        values[i] = kParamDefaults[i].defaultValue;
     }
 }

@@ -10,8 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "menu_texts.h"
-#include "param_table.h"
+#include "param_text.h"
 
 namespace {
 
@@ -31,17 +30,6 @@ std::optional<double> numberIn(const std::string& text) {
     return value;
 }
 
-// The number before an optional unit suffix, matched without regard to case.
-std::optional<double> numberWithUnit(const std::string& text, const std::string& unit) {
-    const std::string low = lowered(text);
-    const std::string suffix = lowered(unit);
-    if (!suffix.empty() && low.size() > suffix.size() &&
-        low.compare(low.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        return numberIn(text.substr(0, text.size() - suffix.size()));
-    }
-    return numberIn(text);
-}
-
 std::string rangeText(double low, double high, const std::string& unit) {
     char text[64];
     std::snprintf(text, sizeof text, "%g to %g%s%s", low, high, unit.empty() ? "" : " ",
@@ -49,94 +37,50 @@ std::string rangeText(double low, double high, const std::string& unit) {
     return text;
 }
 
-template <size_t N>
-float menuPosition(const ParamEntry& row, const std::array<const char*, N>& texts,
-                   const std::string& value) {
-    for (size_t i = 0; i < N; ++i) {
-        if (lowered(texts[i]) == lowered(value)) {
-            return static_cast<float>(i);
-        }
-    }
-    const std::optional<double> number = numberIn(value);
-    if (number && *number == std::floor(*number) && *number >= 0 &&
-        *number < static_cast<double>(N)) {
-        return static_cast<float>(*number);
-    }
+std::string entryList(const ParamEntry& row) {
     std::string known;
-    for (const char* text : texts) {
-        known += std::string(known.empty() ? "" : ", ") + '"' + text + '"';
+    for (const char* entry : row.entries) {
+        known += std::string(known.empty() ? "" : ", ") + '"' + entry + '"';
     }
-    throw SettingError("unknown " + std::string(row.name) + " entry '" + value + "' (one of " +
-                       known + ")");
+    return known;
 }
 
-float onOff(const ParamEntry& row, const std::string& value) {
-    const std::string low = lowered(value);
-    if (low == "on" || low == "1" || low == "true" || low == "yes") {
-        return 1.0F;
+[[noreturn]] void refuseText(const ParamEntry& row, const std::string& value) {
+    const std::string name = row.name;
+    switch (row.kind) {
+    case ParamKind::Menu:
+        throw SettingError("unknown " + name + " entry '" + value + "' (one of " + entryList(row) +
+                           ")");
+    case ParamKind::Switch:
+        throw SettingError(name + " is on or off, not '" + value + "'");
+    case ParamKind::Continuous:
+        break;
     }
-    if (low == "off" || low == "0" || low == "false" || low == "no") {
-        return 0.0F;
+    const std::string label = row.label;
+    if (row.curve == ParamCurve::Decibel) {
+        throw SettingError(name + " needs a level such as -6" + label + ", not '" + value + "'");
     }
-    throw SettingError(std::string(row.name) + " is on or off, not '" + value + "'");
+    throw SettingError(name + " needs a number" + (label.empty() ? "" : " in " + label) +
+                       ", not '" + value + "'");
 }
 
-float checkedNormalized(const ParamEntry& row, double plain, const std::string& typed,
-                        const std::string& unit) {
-    if (plain < row.minValue || plain > row.maxValue) {
-        throw SettingError(std::string(row.name) + "=" + typed + " is outside its range " +
-                           rangeText(row.minValue, row.maxValue, unit));
-    }
-    return normalizedFromPlain(row, static_cast<float>(plain));
-}
-
-// Volume is stored as a linear level and shown in dB: accept either.
-float volume(const ParamEntry& row, const std::string& value) {
-    const std::string low = lowered(value);
-    if (low.size() > 2 && low.compare(low.size() - 2, 2, "db") == 0) {
-        const std::optional<double> decibels = numberIn(value.substr(0, value.size() - 2));
-        if (!decibels) {
-            throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" +
-                               value + "'");
-        }
-        const double lowest = 20.0 * std::log10(static_cast<double>(row.minValue));
-        if (*decibels > 0.0 || *decibels < lowest - 1e-9) {
-            throw SettingError(std::string(row.name) + "=" + value + " is outside its range " +
-                               rangeText(std::round(lowest), 0.0, "dB"));
-        }
-        const double linear =
-            std::max(static_cast<double>(row.minValue), std::pow(10.0, *decibels / 20.0));
-        return normalizedFromPlain(row, static_cast<float>(linear));
-    }
-    const std::optional<double> linear = numberIn(value);
-    if (!linear) {
-        throw SettingError(std::string(row.name) + " needs a level such as -6dB, not '" + value +
-                           "'");
-    }
-    return checkedNormalized(row, *linear, value, "");
-}
-
+// A bare number is the plain value as stored (a linear level, for a value
+// shown in decibels); with its unit, the value as shown.
 ParameterChange lumivoxSetting(const ParamEntry& row, const std::string& value) {
-    const int32_t index = row.paramIndex;
-    if (index == kParamChords) {
-        return {index, menuPosition(row, kChordMenuTexts, value)};
-    }
-    if (index == kParamSelect) {
-        return {index, menuPosition(row, kVoiceMenuTexts, value)};
-    }
-    if (row.kind == kKindOnOff) {
-        return {index, onOff(row, value)};
-    }
-    if (index == kParamVolume) {
-        return {index, volume(row, value)};
-    }
-    const std::optional<double> plain = numberWithUnit(value, row.label);
+    using param_text::BareNumber;
+    const std::optional<double> plain = param_text::plainFromText(row, value, BareNumber::Plain);
     if (!plain) {
-        throw SettingError(std::string(row.name) + " needs a number" +
-                           (row.label[0] != 0 ? " in " + std::string(row.label) : std::string()) +
-                           ", not '" + value + "'");
+        refuseText(row, value);
     }
-    return {index, checkedNormalized(row, *plain, value, row.label)};
+    if (!param_text::isInRange(row, *plain)) {
+        // Where the text read the same either way, it was in the unit shown.
+        const bool inUnit = param_text::plainFromText(row, value, BareNumber::InUnit) == plain;
+        const UnitRange shown = unitRange(row);
+        throw SettingError(std::string(row.name) + "=" + value + " is outside its range " +
+                           (inUnit ? rangeText(shown.minimum, shown.maximum, row.label)
+                                   : rangeText(row.minValue, row.maxValue, "")));
+    }
+    return {row.paramIndex, *param_text::normalizedFromText(row, value, BareNumber::Plain)};
 }
 
 std::optional<int32_t> wholeIndex(const std::string& name) {
@@ -161,6 +105,8 @@ int32_t lumivoxParameterIndex(const std::string& name) {
     }
     throw SettingError("unknown parameter '" + name + "' (one of " + known + ")");
 }
+
+Setting midiModeSetting() { return Setting{"MIDI", "on"}; }
 
 std::optional<Setting> settingFromOption(const std::string& option, const std::string& value) {
     if (option == "--chord") {

@@ -32,6 +32,9 @@ struct ParameterChange {
 // for a --set that is not NAME=VALUE.
 std::optional<Setting> settingFromOption(const std::string& option, const std::string& value);
 
+// What --midi-mode asks for, by the parameter's name: the MIDI switch on.
+Setting midiModeSetting();
+
 // The index of the Lumivox parameter with that name (any case); throws
 // SettingError naming the unknown name and the known ones.
 int32_t lumivoxParameterIndex(const std::string& name);

@@ -28,8 +28,8 @@ void LumivoxLv2::takeMessage(const LV2_Atom_Object& message) {
     }
     // The port may already hold this value, so that run sees no move; the
     // message carries the user's intent all the same.
-    core.setParameter(param, lv2_ports::normalizedFromPort(
-                                 param, reinterpret_cast<const LV2_Atom_Float*>(value)->body));
+    core.setPlainParameter(param, lv2_ports::plainFromPort(
+                                      param, reinterpret_cast<const LV2_Atom_Float*>(value)->body));
 }
 
 void LumivoxLv2::sendValues(uint32_t frames) {

@@ -91,7 +91,7 @@ void LumivoxLv2::readControlPorts() {
             continue;
         }
         lastPortValues[i] = value;
-        core.setParameter(i, lv2_ports::normalizedFromPort(i, value));
+        core.setPlainParameter(i, lv2_ports::plainFromPort(i, value));
     }
 }
 

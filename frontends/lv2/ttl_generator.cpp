@@ -17,7 +17,6 @@
 #include "lv2_ports.h"
 #include "lv2_presets.h"
 #include "lv2_uris.h"
-#include "menu_texts.h"
 #include "param_table.h"
 
 namespace {
@@ -75,39 +74,53 @@ std::string base64(std::span<const uint8_t> bytes) {
     return out;
 }
 
+const char* unitUri(ParamUnit unit) {
+    switch (unit) {
+    case ParamUnit::Hertz:
+        return "units:hz";
+    case ParamUnit::Percent:
+        return "units:pc";
+    case ParamUnit::Decibel:
+        return "units:db";
+    case ParamUnit::Milliseconds:
+        return "units:ms";
+    case ParamUnit::Unitless:
+        break;
+    }
+    return nullptr;
+}
+
 std::string controlPort(int32_t index) {
-    const ParamEntry& row = kParamDefaults[index];
-    const lv2_ports::PortRange range = lv2_ports::portRange(index);
-    std::string port = "    a lv2:InputPort, lv2:ControlPort ;\n";
+    const ParamEntry& row = paramRow(index);
+    const UnitRange range = lv2_ports::portRange(index);
+    std::string port = std::string("    a ") + (row.output ? "lv2:OutputPort" : "lv2:InputPort") +
+                       ", lv2:ControlPort ;\n";
     port += "    lv2:index " + std::to_string(lv2_ports::paramPort(index)) + " ;\n";
-    port += std::string("    lv2:symbol \"") + lv2_ports::portSymbol(index) + "\" ;\n";
+    port += std::string("    lv2:symbol \"") + row.symbol + "\" ;\n";
     port += std::string("    lv2:name \"") + row.name + "\" ;\n";
     port += "    lv2:default " + number(range.defaultValue) + " ;\n";
     port += "    lv2:minimum " + number(range.minimum) + " ;\n";
     port += "    lv2:maximum " + number(range.maximum);
-    std::span<const char* const> entries;
-    if (index == kParamChords) {
-        entries = kChordMenuTexts;
-    } else if (index == kParamSelect) {
-        entries = kVoiceMenuTexts;
-    }
-    if (row.kind == kKindOnOff) {
+    if (row.kind == ParamKind::Switch) {
         port += " ;\n    lv2:portProperty lv2:toggled";
-    } else if (!entries.empty()) {
+    } else if (row.kind == ParamKind::Menu) {
         port += " ;\n    lv2:portProperty lv2:integer, lv2:enumeration";
-        for (size_t entry = 0; entry < entries.size(); ++entry) {
+        for (size_t entry = 0; entry < row.entries.size(); ++entry) {
             port += std::string(entry == 0 ? " ;\n    lv2:scalePoint " : " ,\n        ") +
-                    "[ rdfs:label \"" + entries[entry] + "\" ; rdf:value " + std::to_string(entry) +
-                    " ]";
+                    "[ rdfs:label \"" + row.entries[entry] + "\" ; rdf:value " +
+                    std::to_string(entry) + " ]";
         }
-    } else if (index == kParamNote) {
-        port += " ;\n    units:unit units:hz ;\n    lv2:portProperty pprop:logarithmic";
-    } else if (index == kParamVolume) {
-        port += " ;\n    units:unit units:db";
-    } else if (row.kind == kKindMillis) {
-        port += " ;\n    units:unit units:ms";
-    } else {
-        port += " ;\n    units:unit units:pc";
+    } else if (const char* unit = unitUri(row.unit); unit != nullptr) {
+        port += std::string(" ;\n    units:unit ") + unit;
+    }
+    if (row.curve == ParamCurve::Frequency) {
+        port += " ;\n    lv2:portProperty pprop:logarithmic";
+    }
+    if (!row.automatable) {
+        port += " ;\n    lv2:portProperty pprop:notAutomatic";
+    }
+    if (row.hidden) {
+        port += " ;\n    lv2:portProperty pprop:notOnGUI";
     }
     return port;
 }
@@ -131,7 +144,7 @@ std::string plugin() {
     ttl += "    lv2:extensionData state:interface ;\n";
     ttl += std::string("    ui:ui <") + lv2_uris::kUi + "> ;\n";
     ttl += "    lv2:port [\n";
-    for (int32_t i = 0; i < kParamSmooth; ++i) {
+    for (int32_t i = 0; i < kNumOriginalParams; ++i) {
         ttl += controlPort(i) + "\n    ] , [\n";
     }
     ttl +=
@@ -169,7 +182,7 @@ std::string plugin() {
         " ;\n"
         "    lv2:symbol \"notify\" ;\n"
         "    lv2:name \"Notify\"\n    ] , [\n";
-    const lv2_ports::PortRange volume = lv2_ports::portRange(kParamVolume);
+    const UnitRange volume = lv2_ports::portRange(kParamVolume);
     ttl +=
         "    a lv2:OutputPort, lv2:ControlPort ;\n"
         "    lv2:index " +
@@ -188,7 +201,7 @@ std::string plugin() {
         " ;\n"
         "    units:unit units:db\n    ] , [\n";
     // Parameters added after the first twelve, past every older port.
-    for (int32_t i = kParamSmooth; i < kNumParams; ++i) {
+    for (int32_t i = kNumOriginalParams; i < kNumParams; ++i) {
         ttl += controlPort(i) + (i + 1 < kNumParams ? "\n    ] , [\n" : "\n    ] .\n\n");
     }
     for (const char* group : {"in", "out"}) {
@@ -250,7 +263,7 @@ std::string presets() {
                lv2_uris::kPlugin + "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
         for (int32_t i = 0; i < kNumParams; ++i) {
             ttl += std::string(i == 0 ? "" : " ,\n        ") + "[ lv2:symbol \"" +
-                   lv2_ports::portSymbol(i) + "\" ; pset:value " +
+                   paramRow(i).symbol + "\" ; pset:value " +
                    number(lv2_ports::portFromPlain(i, preset.state.plain[i])) + " ]";
         }
         const size_t used = state_format::encode(preset.state, form);

@@ -6,8 +6,6 @@
 
 #include <lv2/atom/util.h>
 
-#include "bounded_text.h"
-#include "identity.h"
 #include "lv2_ports.h"
 #include "lv2_uris.h"
 #include "param_table.h"
@@ -36,37 +34,12 @@ Lv2UiControls::Lv2UiControls(const LV2_URID_Map& map, LV2UI_Write_Function write
       message(kMessageBytes) {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
     for (int32_t i = 0; i < kNumParams; ++i) {
-        plain[static_cast<size_t>(i)] = kParamDefaults[i].defaultValue;
+        plain[static_cast<size_t>(i)] = paramRow(i).defaultValue;
     }
 }
 
 float Lv2UiControls::getParameter(int32_t index) const {
-    return isParamIndex(index) ? normalizedFromPlain(kParamDefaults[index], plainValue(index))
-                               : 0.0F;
-}
-
-void Lv2UiControls::getParameterName(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].name : "",
-                identity::kMaxParamTextLen);
-}
-
-void Lv2UiControls::getParameterLabel(int32_t index, char* text) const {
-    vst_strncpy(text, isParamIndex(index) ? kParamDefaults[index].label : "",
-                identity::kMaxParamTextLen);
-}
-
-void Lv2UiControls::getParameterDisplay(int32_t index, char* text) const {
-    if (isParamIndex(index)) {
-        formatDisplay(kParamDefaults[index], plainValue(index), text);
-    } else {
-        vst_strncpy(text, "", identity::kMaxParamTextLen);
-    }
-}
-
-int8_t Lv2UiControls::paramKind(int32_t index) const { return kParamDefaults[index].kind; }
-
-bool Lv2UiControls::paramReadOnly(int32_t index) const {
-    return kParamDefaults[index].readOnly != 0;
+    return isParamIndex(index) ? normalizedFromPlain(paramRow(index), plainValue(index)) : 0.0F;
 }
 
 void Lv2UiControls::setParameterAutomated(int32_t index, float normalized) {
@@ -74,7 +47,7 @@ void Lv2UiControls::setParameterAutomated(int32_t index, float normalized) {
         return;
     }
     const float portValue =
-        lv2_ports::portFromPlain(index, plainFromNormalized(kParamDefaults[index], normalized));
+        lv2_ports::portFromPlain(index, plainFromNormalized(paramRow(index), normalized));
     write(controller, lv2_ports::paramPort(index), sizeof(float), 0, &portValue);
     // The port may hold this value already (the selected voice's levels are
     // not the ports'), and then the plug-in would see no move: say it outright.

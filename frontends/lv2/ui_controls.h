@@ -23,11 +23,6 @@ public:
                   const LV2UI_Touch* touch);
 
     [[nodiscard]] float getParameter(int32_t index) const override;
-    void getParameterName(int32_t index, char* text) const override;
-    void getParameterLabel(int32_t index, char* text) const override;
-    void getParameterDisplay(int32_t index, char* text) const override;
-    [[nodiscard]] int8_t paramKind(int32_t index) const override;
-    [[nodiscard]] bool paramReadOnly(int32_t index) const override;
     void setParameterAutomated(int32_t index, float normalized) override;
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
@@ -39,7 +34,7 @@ public:
     // Asks the plug-in for its values.
     void requestValues();
 
-    [[nodiscard]] float plainValue(int32_t index) const {
+    [[nodiscard]] float plainValue(int32_t index) const override {
         return plain[static_cast<size_t>(index)];
     }
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "menu_texts.h"
 #include "param_ids.h"
 #include "param_settings.h"
 #include "param_table.h"
@@ -26,16 +25,20 @@ std::optional<int32_t> ControllerMap::parameterOf(int32_t controller) const {
 
 float controllerValue(int32_t parameter, int32_t value) {
     const int32_t clamped = value < 0 ? 0 : (value > 127 ? 127 : value);
-    // Menus take their entry's position, which splits 0 to 127 into equal shares.
-    if (parameter == kParamChords || parameter == kParamSelect) {
-        const auto entries = static_cast<int32_t>(
-            parameter == kParamChords ? kChordMenuTexts.size() : kVoiceMenuTexts.size());
-        const int32_t entry = clamped * entries / 128;  // whole entries only
-        return static_cast<float>(entry);
+    if (!isParamIndex(parameter)) {
+        return static_cast<float>(clamped) / 127.0F;
     }
-    if (parameter >= 0 && parameter < kNumParams &&
-        kParamDefaults[static_cast<size_t>(parameter)].kind == kKindOnOff) {
+    const ParamEntry& row = paramRow(parameter);
+    switch (row.kind) {
+    case ParamKind::Menu: {
+        // A menu takes its entry's position, which splits 0 to 127 into equal shares.
+        const auto entries = static_cast<int32_t>(row.entries.size());
+        return static_cast<float>(clamped * entries / 128);  // whole entries only
+    }
+    case ParamKind::Switch:
         return clamped >= 64 ? 1.0F : 0.0F;
+    case ParamKind::Continuous:
+        break;
     }
     return static_cast<float>(clamped) / 127.0F;
 }

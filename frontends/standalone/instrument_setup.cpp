@@ -52,7 +52,7 @@ StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& o
         applyFirstStart(instrument);
     }
     if (options.midiMode) {
-        instrument.setParameter(kParamMidi, 1.0F);
+        applySettings(instrument, {midiModeSetting()});
     }
     applySettings(instrument, options.settings);
     return start;

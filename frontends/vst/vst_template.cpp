@@ -4,6 +4,7 @@
 
 #include "aeff_editor.h"
 #include "bounded_text.h"
+#include "param_text.h"
 
 CVSTTemplate::CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEditor)
     : AudioEffectX(audioMaster, identity::kNumPrograms, identity::kNumParameters) {
@@ -79,16 +80,20 @@ void CVSTTemplate::setParameter(int32_t index, float x) { core.setParameter(inde
 
 float CVSTTemplate::getParameter(int32_t index) { return core.getParameter(index); }
 
+// VST 2.4 hosts give eight characters for each text; the instrument's are cut to them.
 void CVSTTemplate::getParameterName(int32_t index, char* text) {
-    core.getParameterName(index, text);
+    vst_strncpy(text, isParamIndex(index) ? paramRow(index).name : "", kVstMaxParamStrLen);
 }
 
 void CVSTTemplate::getParameterLabel(int32_t index, char* label) {
-    core.getParameterLabel(index, label);
+    vst_strncpy(label, isParamIndex(index) ? paramRow(index).label : "", kVstMaxParamStrLen);
 }
 
 void CVSTTemplate::getParameterDisplay(int32_t index, char* text) {
-    core.getParameterDisplay(index, text);
+    if (isParamIndex(index)) {
+        const ParamText shown = param_text::numberText(paramRow(index), core.paramValue(index));
+        vst_strncpy(text, shown.c_str(), kVstMaxParamStrLen);
+    }
 }
 
 void CVSTTemplate::automate(int32_t index, float normalized) {

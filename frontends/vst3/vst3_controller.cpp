@@ -41,11 +41,17 @@ struct ControllerCalls : PluginBaseCalls {
             info->flags = V3_PARAM_IS_HIDDEN;
             return V3_OK;
         }
-        const ParamEntry& row = kParamDefaults[id];
+        const ParamEntry& row = paramRow(static_cast<int32_t>(id));
         vst3_com::toUtf16(row.name, info->title, std::size(info->title));
         vst3_com::toUtf16(row.name, info->short_title, std::size(info->short_title));
         vst3_com::toUtf16(row.label, info->units, std::size(info->units));
-        info->flags = row.readOnly != 0 ? V3_PARAM_READ_ONLY : V3_PARAM_CAN_AUTOMATE;
+        info->flags = row.output ? V3_PARAM_READ_ONLY : 0;
+        if (row.automatable && !row.output) {
+            info->flags |= V3_PARAM_CAN_AUTOMATE;
+        }
+        if (row.hidden) {
+            info->flags |= V3_PARAM_IS_HIDDEN;
+        }
         if (menuEntry(id, 0) != nullptr) {
             info->flags |= V3_PARAM_IS_LIST;
         }

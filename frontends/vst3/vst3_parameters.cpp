@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <span>
+#include <string_view>
 
-#include "bounded_text.h"
-#include "identity.h"
-#include "menu_texts.h"
-#include "param_table.h"
+#include "param_text.h"
 
 namespace vst3_parameters {
 
@@ -17,19 +15,11 @@ namespace {
 
 constexpr double kControllerTop = 127.0;
 
-std::span<const char* const> menuTexts(uint32_t id) {
-    if (id == kParamChords) {
-        return kChordMenuTexts;
-    }
-    if (id == kParamSelect) {
-        return kVoiceMenuTexts;
-    }
-    return {};
+bool isMenu(uint32_t id) {
+    return isTableId(id) && paramRow(static_cast<int32_t>(id)).kind == ParamKind::Menu;
 }
 
-bool isMenu(uint32_t id) { return !menuTexts(id).empty(); }
-
-const ParamEntry& rowOf(uint32_t id) { return kParamDefaults[id]; }
+const ParamEntry& rowOf(uint32_t id) { return paramRow(static_cast<int32_t>(id)); }
 
 // A menu's entry for a VST3 value: the nearest step.
 int32_t entryOf(uint32_t id, double normalized) {
@@ -63,21 +53,14 @@ int32_t stepCount(uint32_t id) {
     if (controllerOf(id)) {
         return static_cast<int32_t>(kControllerTop);
     }
-    if (!isTableId(id)) {
-        return 0;
-    }
-    if (isMenu(id)) {
-        return static_cast<int32_t>(menuTexts(id).size()) - 1;
-    }
-    return rowOf(id).kind == kKindOnOff ? 1 : 0;
+    return isTableId(id) ? ::stepCount(rowOf(id)) : 0;
 }
 
 const char* menuEntry(uint32_t id, int32_t entry) {
-    const std::span<const char* const> texts = menuTexts(id);
-    if (entry < 0 || static_cast<size_t>(entry) >= texts.size()) {
+    if (!isMenu(id) || entry < 0 || static_cast<size_t>(entry) >= rowOf(id).entries.size()) {
         return nullptr;
     }
-    return texts[static_cast<size_t>(entry)];
+    return rowOf(id).entries[static_cast<size_t>(entry)];
 }
 
 float coreFromVst3(uint32_t id, double normalized) {
@@ -99,8 +82,7 @@ double defaultValue(uint32_t id) {
         return 0.0;
     }
     const ParamEntry& row = rowOf(id);
-    const float core = isMenu(id) ? row.defaultValue : normalizedFromPlain(row, row.defaultValue);
-    return vst3FromCore(id, core);
+    return vst3FromCore(id, normalizedFromPlain(row, row.defaultValue));
 }
 
 uint8_t controllerValue(double normalized) {
@@ -117,7 +99,8 @@ double toPlain(uint32_t id, double normalized) {
     if (isMenu(id)) {
         return entryOf(id, normalized);
     }
-    return plainFromNormalized(rowOf(id), static_cast<float>(held(normalized)));
+    const ParamEntry& row = rowOf(id);
+    return unitFromPlain(row, plainFromNormalized(row, static_cast<float>(held(normalized))));
 }
 
 double toNormalized(uint32_t id, double plain) {
@@ -130,58 +113,45 @@ double toNormalized(uint32_t id, double plain) {
     if (isMenu(id)) {
         return held(std::round(plain) / stepCount(id));
     }
-    return held(normalizedFromPlain(rowOf(id), static_cast<float>(plain)));
+    const ParamEntry& row = rowOf(id);
+    return held(normalizedFromPlain(row, plainFromUnit(row, plain)));
 }
 
 void displayText(uint32_t id, double normalized, char* text) {
     text[0] = '\0';
     if (controllerOf(id)) {
-        int2string(controllerValue(normalized), text, identity::kMaxParamTextLen);
+        std::snprintf(text, kMaxTextLen + 1, "%d", static_cast<int>(controllerValue(normalized)));
         return;
     }
     if (!isTableId(id)) {
         return;
     }
-    if (const char* entry = menuEntry(id, entryOf(id, normalized)); entry != nullptr) {
-        vst_strncpy(text, entry, kMaxTextLen);
-        return;
-    }
     const ParamEntry& row = rowOf(id);
-    formatDisplay(row, plainFromNormalized(row, static_cast<float>(held(normalized))), text);
+    const float plain = isMenu(id) ? static_cast<float>(entryOf(id, normalized))
+                                   : plainFromNormalized(row, static_cast<float>(held(normalized)));
+    const std::string_view shown = param_text::valueTextWithoutUnit(row, plain).view();
+    const size_t length = std::min(shown.size(), static_cast<size_t>(kMaxTextLen));
+    std::memcpy(text, shown.data(), length);
+    text[length] = '\0';
 }
 
 std::optional<double> valueOfText(uint32_t id, const char* text) {
     if (text == nullptr || !isKnownId(id)) {
         return std::nullopt;
     }
-    if (isMenu(id)) {
-        const std::span<const char* const> texts = menuTexts(id);
-        for (size_t entry = 0; entry < texts.size(); ++entry) {
-            if (std::strcmp(texts[entry], text) == 0) {
-                return static_cast<double>(entry) / stepCount(id);
-            }
+    if (controllerOf(id)) {
+        char* end = nullptr;
+        const double number = std::strtod(text, &end);
+        if (end == text || !std::isfinite(number)) {
+            return std::nullopt;
         }
+        return toNormalized(id, number);
+    }
+    const std::optional<float> core = param_text::normalizedFromText(rowOf(id), text);
+    if (!core) {
         return std::nullopt;
     }
-    if (isTableId(id) && rowOf(id).kind == kKindOnOff) {
-        if (std::strcmp(text, "On") == 0) {
-            return 1.0;
-        }
-        if (std::strcmp(text, "Off") == 0) {
-            return 0.0;
-        }
-    }
-    const bool decibels = isTableId(id) && rowOf(id).kind == kKindDecibel;
-    if (decibels && std::strcmp(text, "-oo") == 0) {
-        return 0.0;
-    }
-    char* end = nullptr;
-    const double number = std::strtod(text, &end);
-    if (end == text || !std::isfinite(number)) {
-        return std::nullopt;
-    }
-    // Volume is shown in decibels of the level it stores.
-    return toNormalized(id, decibels ? std::pow(10.0, number / 20.0) : number);
+    return vst3FromCore(id, *core);
 }
 
 }  // namespace vst3_parameters

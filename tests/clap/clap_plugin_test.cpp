@@ -4,6 +4,8 @@
 // that move a few bytes at a time, and damaged states refused.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
@@ -18,11 +20,15 @@
 
 #include "clap_render_support.h"
 #include "identity.h"
-#include "menu_texts.h"
 #include "param_table.h"
 #include "vst_module.h"
 
 namespace {
+
+// The menus' entries as users know them.
+constexpr std::array<const char*, 5> kChordMenuTexts{"DUR", "MOL", "TON", "DUR7", "DUR12"};
+constexpr std::array<const char*, 6> kVoiceMenuTexts{"All the same", "First",  "Second",
+                                                     "Third",        "Fourth", "Fifth"};
 
 bool isStepped(const ClapInstance& instance, int32_t index) {
     clap_param_info_t info{};
@@ -102,7 +108,7 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
         EXPECT_EQ(info.id, static_cast<clap_id>(i));
         EXPECT_STREQ(info.name, kParamDefaults[i].name);
         const bool menu = i == kParamChords || i == kParamSelect;
-        const bool onOff = kParamDefaults[i].kind == kKindOnOff;
+        const bool onOff = kParamDefaults[i].kind == ParamKind::Switch;
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, menu || onOff);
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, i == kParamBypass);
         EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0U);

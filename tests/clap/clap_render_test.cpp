@@ -226,6 +226,12 @@ TEST_F(ClapRender, EventsThatSayNothingChangeNothing) {
     const std::vector<BadEvent> cases{
         {"a value that is not a number",
          [](ClapEventList& l) { l.paramValue(300, kParamNote, std::nan("")); }},
+        {"infinite values, which name no place in a range",
+         [](ClapEventList& l) {
+             l.paramValue(300, kParamVolume, HUGE_VAL);
+             l.paramValue(300, kParamNote, -HUGE_VAL);
+             l.paramValue(300, kParamChords, HUGE_VAL);
+         }},
         {"a parameter that does not exist",
          [](ClapEventList& l) {
              l.paramValue(300, kNumParams, 0.5);

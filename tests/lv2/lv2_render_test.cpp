@@ -58,7 +58,9 @@ StereoRender renderVst(const std::vector<PortSetting>& settings, int64_t frames,
     module.setBlockSize(static_cast<int32_t>(block));
     module.resume();
     for (const PortSetting& s : settings) {
-        module.setParameter(s.index, lv2_ports::normalizedFromPort(s.index, s.value));
+        module.setParameter(
+            s.index,
+            normalizedFromPlain(paramRow(s.index), lv2_ports::plainFromPort(s.index, s.value)));
     }
     RenderPlan plan;
     plan.totalFrames = frames;

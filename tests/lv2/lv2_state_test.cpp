@@ -93,7 +93,7 @@ struct PortsOnly {
 void emitPort(const char* symbol, void* user, const void* value, uint32_t size, uint32_t /*type*/) {
     auto* target = static_cast<PortsOnly*>(user)->instance;
     for (int32_t i = 0; i < kNumParams; ++i) {
-        if (std::strcmp(lv2_ports::portSymbol(i), symbol) == 0 && size == sizeof(float)) {
+        if (std::strcmp(paramRow(i).symbol, symbol) == 0 && size == sizeof(float)) {
             float v = 0.0F;
             std::memcpy(&v, value, sizeof(v));
             target->setPort(i, v);

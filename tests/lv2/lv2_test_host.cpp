@@ -31,7 +31,7 @@ const char* unmapUrid(LV2_URID_Unmap_Handle handle, LV2_URID urid) {
 
 int32_t portIndexOf(const char* symbol) {
     for (int32_t i = 0; i < kNumParams; ++i) {
-        if (std::strcmp(lv2_ports::portSymbol(i), symbol) == 0) {
+        if (std::strcmp(paramRow(i).symbol, symbol) == 0) {
             return i;
         }
     }

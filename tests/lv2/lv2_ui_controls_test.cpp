@@ -18,6 +18,7 @@
 #include "lv2_urid_table.h"
 #include "lv2_uris.h"
 #include "param_table.h"
+#include "param_text.h"
 #include "ui_controls.h"
 
 namespace {
@@ -128,9 +129,9 @@ TEST_F(Lv2UiControlsTest, AUsersChangeWritesThePortInItsUnitAndTellsThePlugin) {
     EXPECT_EQ(written[2].port, static_cast<uint32_t>(kParamChords));
     EXPECT_EQ(value, 3.0F);
     EXPECT_EQ(controls.plainValue(kParamChords), 3.0F);
-    char text[identity::kMaxParamTextLen + 1] = {};
-    controls.getParameterDisplay(kParamVolume, text);
-    EXPECT_STREQ(text, "0.000000");
+    EXPECT_EQ(
+        param_text::numberText(paramRow(kParamVolume), controls.plainValue(kParamVolume)).view(),
+        "0.000000");
 
     // Out of range or not a number: nothing sent.
     written.clear();
@@ -145,20 +146,21 @@ TEST_F(Lv2UiControlsTest, AUsersChangeWritesThePortInItsUnitAndTellsThePlugin) {
 // the host's value from there, and port 12 (the events) carries no parameter.
 TEST_F(Lv2UiControlsTest, SmoothLivesOnTheFirstPortAfterTheOlderOnes) {
     EXPECT_EQ(lv2_ports::paramPort(kParamSelect), 11U);
-    EXPECT_EQ(lv2_ports::paramPort(kParamSmooth), static_cast<uint32_t>(lv2_ports::kSmoothPort));
-    EXPECT_EQ(lv2_ports::kSmoothPort, lv2_ports::kVolumeInForce + 1);
+    EXPECT_EQ(lv2_ports::paramPort(kParamSmooth),
+              static_cast<uint32_t>(lv2_ports::kFirstLaterParamPort));
+    EXPECT_EQ(lv2_ports::kFirstLaterParamPort, lv2_ports::kVolumeInForce + 1);
     EXPECT_EQ(lv2_ports::portParam(lv2_ports::kControlIn), -1);
-    EXPECT_EQ(lv2_ports::portParam(lv2_ports::kSmoothPort), kParamSmooth);
+    EXPECT_EQ(lv2_ports::portParam(lv2_ports::kFirstLaterParamPort), kParamSmooth);
 
     written.clear();
     controls.setParameterAutomated(kParamSmooth, 0.1F);
     ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written[0].port, static_cast<uint32_t>(lv2_ports::kSmoothPort));
+    EXPECT_EQ(written[0].port, static_cast<uint32_t>(lv2_ports::kFirstLaterParamPort));
     float value = -1.0F;
     std::memcpy(&value, written[0].bytes.data(), sizeof(value));
     EXPECT_FLOAT_EQ(value, 5.0F) << "the port's unit is ms";
 
-    portValue(lv2_ports::kSmoothPort, 125.0F);
+    portValue(lv2_ports::kFirstLaterParamPort, 125.0F);
     EXPECT_EQ(controls.plainValue(kParamSmooth), 125.0F);
     EXPECT_FLOAT_EQ(controls.getParameter(kParamSmooth), 0.5F);
     portValue(lv2_ports::kControlIn, 7.0F);

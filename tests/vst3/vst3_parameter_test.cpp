@@ -4,14 +4,20 @@
 // mapping, and the instrument's own changes reported to the host.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <limits>
 
-#include "menu_texts.h"
 #include "param_table.h"
 #include "vst3_render.h"
 
 namespace {
+
+// The menus' entries as users know them.
+constexpr std::array<const char*, 5> kChordMenuTexts{"DUR", "MOL", "TON", "DUR7", "DUR12"};
+constexpr std::array<const char*, 6> kVoiceMenuTexts{"All the same", "First",  "Second",
+                                                     "Third",        "Fourth", "Fifth"};
 
 std::string title(const v3_param_info& info) {
     std::string out;
@@ -42,10 +48,10 @@ TEST_F(Vst3Parameters, EveryRowOfTheTableIsListedWithItsStepsAndFlags) {
         EXPECT_EQ((info.flags & V3_PARAM_IS_BYPASS) != 0, i == kParamBypass);
         const bool menu = i == kParamChords || i == kParamSelect;
         EXPECT_EQ((info.flags & V3_PARAM_IS_LIST) != 0, menu);
-        const int32_t steps = i == kParamChords        ? 4
-                              : i == kParamSelect      ? 5
-                              : row.kind == kKindOnOff ? 1
-                                                       : 0;
+        const int32_t steps = i == kParamChords               ? 4
+                              : i == kParamSelect             ? 5
+                              : row.kind == ParamKind::Switch ? 1
+                                                              : 0;
         EXPECT_EQ(info.step_count, steps);
         EXPECT_EQ(host.normalized(info.param_id), info.default_normalised_value);
     }

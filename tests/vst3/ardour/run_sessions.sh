@@ -64,9 +64,9 @@ make_session() {
 simple="10=3,2=30,3=12,4=6"
 make_session dur7 VST3 "$simple" ""
 make_session lv2 LV2 "$simple" ""
-# DUR12; voice v gets the levels 2v + 6h percent for harmonic h (0 to 4); the
-# third voice is shown at the end.
-voices="10=4,7=0.3"
+# DUR12 at Volume -10.46 dB (a level of 0.3); voice v gets the levels 2v + 6h
+# percent for harmonic h (0 to 4); the third voice is shown at the end.
+voices="10=4,7=-10.4575749"
 for v in 1 2 3 4 5; do
   voices+=",11=$v"
   for h in 0 1 2 3 4; do

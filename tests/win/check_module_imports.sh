@@ -31,7 +31,8 @@ for build in "$@"; do
     *x86_64-*) want=pei-x86-64 vst3_folder=x86_64-win ;;
     *) want="(no MinGW compiler in $build/CMakeCache.txt)" vst3_folder=missing ;;
   esac
-  for module in "$build/Lumivox.dll" "$build/Lumivox.clap" "$build/Lumivox.vst3/Contents/$vst3_folder/Lumivox.vst3"; do
+  for module in "$build/Lumivox.dll" "$build/Lumivox.clap" \
+                "$build/Lumivox.vst3/Contents/$vst3_folder/Lumivox.vst3"; do
     file=$(basename "$module")
     if [ ! -f "$module" ]; then
       echo "skipped: no $module (scripts/build_windows.sh makes it)"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -317,4 +318,13 @@ MidiSong readMidiFile(const std::string& path) {
     } catch (const MidiFileError& e) {
         throw MidiFileError("bad MIDI file '" + path + "': " + e.what());
     }
+}
+
+MidiSong onlyChannel(const MidiSong& song, uint8_t channel) {
+    MidiSong kept;
+    kept.format = song.format;
+    std::copy_if(song.messages.begin(), song.messages.end(), std::back_inserter(kept.messages),
+                 [channel](const TimedMidiMessage& m) { return (m.bytes[0] & 0x0FU) == channel; });
+    kept.lastNoteEndSeconds = lastNoteEnd(kept.messages);
+    return kept;
 }

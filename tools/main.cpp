@@ -134,6 +134,9 @@ int run(const std::vector<std::string>& arguments) {
     std::optional<MidiSong> song;
     if (options.midiPath) {
         song = readMidiFile(*options.midiPath);
+        if (options.midiChannel) {
+            song = onlyChannel(*song, *options.midiChannel);
+        }
     }
 
     module.setSampleRate(options.sampleRate);

@@ -1,7 +1,9 @@
 #include "midi_file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -279,15 +281,50 @@ MidiSong parseMidiFile(const std::vector<uint8_t>& bytes) {
     return song;
 }
 
-MidiSong readMidiFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw MidiFileError("cannot read MIDI file '" + path + "'");
+namespace {
+
+// The whole file, or MidiFileError with the system's reason (a missing file,
+// no permission, a directory).
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    const auto reason = [&path] {
+        return MidiFileError("cannot read MIDI file '" + path + "': " + std::strerror(errno));
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw reason();
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[16384];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) {
+        errno = readErrno;
+        throw reason();
+    }
+    return bytes;
+}
+
+}  // namespace
+
+MidiSong readMidiFile(const std::string& path) {
+    const std::vector<uint8_t> bytes = fileBytes(path);
     try {
         return parseMidiFile(bytes);
     } catch (const MidiFileError& e) {
         throw MidiFileError("bad MIDI file '" + path + "': " + e.what());
     }
+}
+
+MidiSong onlyChannel(const MidiSong& song, uint8_t channel) {
+    MidiSong kept;
+    kept.format = song.format;
+    std::copy_if(song.messages.begin(), song.messages.end(), std::back_inserter(kept.messages),
+                 [channel](const TimedMidiMessage& m) { return (m.bytes[0] & 0x0FU) == channel; });
+    kept.lastNoteEndSeconds = lastNoteEnd(kept.messages);
+    return kept;
 }

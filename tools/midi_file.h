@@ -32,3 +32,6 @@ struct MidiSong {
 MidiSong parseMidiFile(const std::vector<uint8_t>& bytes);
 // Throws MidiFileError when the file cannot be read, or as parseMidiFile.
 MidiSong readMidiFile(const std::string& path);
+// The song with only the messages of one channel (0 to 15, as in the status
+// byte), and the end of that channel's last note.
+MidiSong onlyChannel(const MidiSong& song, uint8_t channel);

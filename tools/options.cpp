@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +37,17 @@ double parseRange(const std::string& option, const std::string& text, double low
     return value;
 }
 
+// "1" to "16", digits only, as the standalone program takes it: "3x", " 3"
+// and "+3" are refused, not read as 3.
+uint8_t parseChannel(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int number = digits ? std::stoi(text) : 0;
+    if (number < 1 || number > 16) {
+        throw UsageError("--channel takes a MIDI channel from 1 to 16, not '" + text + "'");
+    }
+    return static_cast<uint8_t>(number - 1);
+}
+
 SampleFormat parseFormat(const std::string& text) {
     if (text == "float" || text == "32") {
         return SampleFormat::Float32;
@@ -45,6 +59,16 @@ SampleFormat parseFormat(const std::string& text) {
         return SampleFormat::Pcm24;
     }
     throw UsageError("--format must be float, 16 or 24, not '" + text + "'");
+}
+
+// The plot is always PNG data, so any other name would mislabel the file.
+bool namesAPngFile(const std::string& path) {
+    constexpr std::string_view kExtension = ".png";
+    const size_t slash = path.rfind('/');
+    const std::string_view base = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    return base.size() > kExtension.size() &&
+           std::equal(kExtension.begin(), kExtension.end(), base.end() - kExtension.size(),
+                      [](char want, char got) { return want == std::tolower(static_cast<unsigned char>(got)); });
 }
 
 Setting settingOrUsageError(const std::string& option, const std::string& value) {
@@ -91,6 +115,8 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
             options.settings.push_back(settingOrUsageError(option, value()));
         } else if (option == "--midi") {
             options.midiPath = value();
+        } else if (option == "--channel") {
+            options.midiChannel = parseChannel(value());
         } else if (option == "--midi-mode") {
             options.midiMode = true;
         } else if (option == "--list") {
@@ -103,6 +129,13 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.outputPath.empty()) {
         throw UsageError("-o needs a file name");
+    }
+    if (options.plotPath && !namesAPngFile(*options.plotPath)) {
+        throw UsageError("--plot writes a PNG picture: its file name must end in .png, not '" + *options.plotPath +
+                         "'");
+    }
+    if (options.midiChannel && !options.midiPath) {
+        throw UsageError("--channel needs --midi: it chooses the channel of the MIDI file that plays");
     }
     if (secondsGiven && options.midiPath) {
         throw UsageError(
@@ -144,11 +177,15 @@ MIDI:
   --midi FILE          play a Standard MIDI File (format 0 or 1); the render
                          lasts until the last note ends plus --tail
   --tail S             seconds after the last note (default 1)
+  --channel N          play only MIDI channel N, 1 to 16, of the file (its
+                         notes and controllers; default: every channel),
+                         e.g. 1 to leave out drums on channel 10
   --midi-mode          switch the MIDI parameter on first, so that notes
                          play as voices instead of retuning Note
 
 Output:
-  --plot FILE.png      also draw the render's spectrum, partials marked
+  --plot FILE.png      also draw the render's spectrum, partials marked, as
+                         a PNG picture (the name must end in .png)
 
 Other:
   -h, --help           print this help
@@ -161,6 +198,8 @@ Examples:
   lumivox-render --voice Third --set 2Harm=80 --chord DUR -o third.wav
   lumivox-render --midi song.mid --midi-mode --set 1Harm=80 --set 2Harm=30 \
       --format 24 -o song.wav
+  lumivox-render --midi song.mid --midi-mode --channel 1 --set 1Harm=80 \
+      -o melody.wav
   lumivox-render --set Volume=-12dB --list
   lumivox-render --plugin other.so --set 3=0.25 -o other.wav
 

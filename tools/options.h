@@ -2,6 +2,7 @@
 // to write. Parsed once on the main thread before anything is loaded.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@ struct RenderOptions {
     std::vector<Setting> settings;
     std::optional<std::string> midiPath;
     bool midiMode = false;
+    std::optional<uint8_t> midiChannel;  // 0 to 15 as in the status byte; none: every channel
     bool listParameters = false;
     std::optional<std::string> plotPath;
     bool showHelp = false;

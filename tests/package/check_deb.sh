@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a distribution would: its name, every file it
 # holds against debian_files.txt, its control fields (the dependencies read
-# from the binaries), and lintian, which must report no error.
+# from the binaries), and lintian, which must report no error and no
+# warning.
 #
 #   check_deb.sh <package> <version> <debian_files.txt>
 set -euo pipefail
@@ -34,7 +35,13 @@ for library in libc6 libjack libx11-6 libcairo2 libsndfile1; do
   grep -q "\b$library" <<<"$depends" || fail "Depends does not name $library: $depends"
 done
 
-report=$(lintian --fail-on error "$deb" 2>&1) || { echo "$report"; fail "lintian reports errors"; }
+# Tags that no change of ours could remove, each with its reason; none now.
+# A warning that a change can remove fails the test.
+accepted_tags=()
+suppress=()
+[ ${#accepted_tags[@]} -eq 0 ] || suppress=(--suppress-tags "$(IFS=,; echo "${accepted_tags[*]}")")
+report=$(lintian --fail-on error,warning "${suppress[@]}" "$deb" 2>&1) ||
+  { echo "$report"; fail "lintian reports errors or warnings"; }
 echo "lintian:"
 grep -E '^[EW]:' <<<"$report" || echo "  no errors or warnings"
 

@@ -3,7 +3,9 @@
 # notify-send, one case a row: through PipeWire's JACK only where PipeWire
 # runs and pw-jack is there, the arguments passed on, and the program's last
 # line shown as a notification (and kept on standard error) when it ends
-# with an error.
+# with an error. Then each dialog the launcher may use, alone on the PATH,
+# with the program's long advice: every one must get the whole text, in
+# lines short enough to show.
 #
 #   check_menu_launcher.sh <installed launcher: <prefix>/libexec/lumivox/lumivox-from-menu>
 set -euo pipefail
@@ -25,7 +27,7 @@ STANDIN
 chmod +x "$scratch/prefix/bin/lumivox"
 # Only the commands a shell script needs, so that the machine's own pw-jack
 # or notifier cannot take part.
-for tool in sh dirname readlink mktemp cat grep tail rm id; do
+for tool in sh dirname readlink mktemp cat grep tail rm id fold sed; do
   ln -s "$(command -v "$tool")" "$scratch/tools/$tool"
 done
 standin() { printf '#!/bin/sh\necho "%s $*" >>"$LOG"\n%s\n' "$1" "$2" >"$scratch/tools/$1"; chmod +x "$scratch/tools/$1"; }
@@ -57,6 +59,42 @@ $(cat "$scratch/log")
 not
 $(tr ';' '\n' <<<"$wanted")"
   [ -z "$line" ] || grep -qxF "$line" "$scratch/stderr" || fail "$name: the line is not on standard error"
+done
+
+# What each dialog shows goes to $SHOWN: notify-send's body (its last
+# argument), zenity's --text, kdialog's --error, xmessage's file or words.
+dialog_standin() {
+  printf '#!/bin/sh\n%s\n' "$2" >"$scratch/tools/$1"
+  chmod +x "$scratch/tools/$1"
+}
+advice="lumivox: no JACK server to connect to (server default): start a JACK server first (for example: jackd -d alsa), or run under PipeWire's JACK: pw-jack lumivox"
+longest=72
+# dialog | its stand-in's script
+dialogs=(
+  'notify-send|for word; do shown=$word; done; printf "%s\n" "$shown" >"$SHOWN"'
+  'zenity|for word; do case $word in --text=*) printf "%s\n" "${word#--text=}" >"$SHOWN";; esac; done'
+  'kdialog|while [ $# -gt 0 ]; do [ "$1" = --error ] && printf "%s\n" "$2" >"$SHOWN"; shift; done'
+  'xmessage|file=; words=; while [ $# -gt 0 ]; do case $1 in -file) file=$2; shift;; -title|-buttons|-geometry) shift;; -*) ;; *) words="$words${words:+ }$1";; esac; shift; done
+if [ "$file" = - ]; then cat >"$SHOWN"; elif [ -n "$file" ]; then cat "$file" >"$SHOWN"; else printf "%s\n" "$words" >"$SHOWN"; fi'
+)
+for row in "${dialogs[@]}"; do
+  dialog=${row%%|*}
+  rm -f "$scratch/runtime/pipewire-0" "$scratch/tools/pw-jack" "$scratch/shown" \
+    "$scratch/tools/notify-send" "$scratch/tools/zenity" "$scratch/tools/kdialog" "$scratch/tools/xmessage"
+  dialog_standin "$dialog" "${row#*|}"
+  PATH=$scratch/tools XDG_RUNTIME_DIR=$scratch/runtime LOG=$scratch/log SAY=$advice EXIT_STATUS=1 SHOWN=$scratch/shown \
+    "$scratch/prefix/libexec/lumivox/lumivox-from-menu" --no-gui 2>/dev/null || true
+  if [ ! -f "$scratch/shown" ]; then
+    fail "$dialog: was not shown the advice"
+    continue
+  fi
+  joined=$(tr '\n' ' ' <"$scratch/shown" | sed 's/ *$//')
+  [ "$joined" = "$advice" ] || fail "$dialog: shown
+$(cat "$scratch/shown")
+not the whole advice
+$advice"
+  too_long=$(awk -v most=$longest 'length($0) > most' "$scratch/shown")
+  [ -z "$too_long" ] || fail "$dialog: a line longer than $longest characters: $too_long"
 done
 
 [ "$failures" -eq 0 ] || exit 1

@@ -285,6 +285,55 @@ std::vector<uint8_t> keyboardPerformanceSong() {
     return smfBytes(0, 441, {track});
 }
 
+// A melody note on channel 2 and, on channel 10, a drum note and a sustain
+// pedal pressed and never released, which would hold channel 2's note too.
+// A tick is 1/960 s.
+std::vector<uint8_t> twoChannelSong() {
+    TrackBuilder melody;
+    melody.tempo(0, 500000).at(240, {0x91, 60, 100}).at(480, {0x81, 60, 0}).end();  // 0.25 s to 0.75 s
+    TrackBuilder drums;
+    drums.at(0, {0xB9, 64, 127}).at(480, {0x99, 76, 100}).at(720, {0x89, 76, 0}).end();  // 0.5 s to 1.25 s
+    return smfBytes(1, 480, {melody, drums});
+}
+
+TEST_F(RenderTool, ChannelPlaysOnlyThatChannelsNotesAndControllersAndEndsWithItsLastNote) {
+    writeBytes(scratch.file("two.mid"), twoChannelSong());
+    constexpr double kMelodyHz = 261.62555;
+    constexpr double kDrumHz = 659.25511;
+    const struct {
+        std::vector<std::string> channel;
+        size_t frames;                      // the channel's last note-off plus the tail
+        long firstSound;                    // frame
+        long silentFrom;                    // frame; the whole length when the pedal holds to the end
+        std::vector<double> heard, absent;  // in 0.5 s to 0.75 s, where both notes are down
+    } kCases[] = {
+        {{}, 66150, 11025, 66150, {kMelodyHz, kDrumHz}, {}},
+        {{"--channel", "2"}, 44100, 11025, 33075, {kMelodyHz}, {kDrumHz}},
+        {{"--channel", "10"}, 66150, 22050, 66150, {kDrumHz}, {kMelodyHz}},
+    };
+    for (const auto& c : kCases) {
+        const std::string name = c.channel.empty() ? "every channel" : "channel " + c.channel[1];
+        SCOPED_TRACE(name);
+        std::vector<std::string> arguments{
+            "--midi", scratch.file("two.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.25"};
+        arguments.insert(arguments.end(), c.channel.begin(), c.channel.end());
+        const ToolRun run = render(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const WavContents wav = readWav(scratch.file("out.wav"));
+        ASSERT_EQ(wav.left.size(), c.frames);
+        const auto sounding = [](float s) { return s != 0.0F; };
+        EXPECT_EQ(std::find_if(wav.left.begin(), wav.left.end(), sounding) - wav.left.begin(), c.firstSound);
+        EXPECT_EQ(wav.left.rend() - std::find_if(wav.left.rbegin(), wav.left.rend(), sounding), c.silentFrom);
+        const std::vector<float> both = slice(wav.left, 0.5, 0.75, kRate);
+        for (const double hz : c.heard) {
+            EXPECT_GT(toneAmplitude(both, hz, kRate), 0.01) << hz;
+        }
+        for (const double hz : c.absent) {
+            EXPECT_LT(toneAmplitude(both, hz, kRate), 1e-3 * toneAmplitude(both, c.heard[0], kRate)) << hz;
+        }
+    }
+}
+
 TEST_F(RenderTool, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
     writeBytes(scratch.file("keys.mid"), keyboardPerformanceSong());
     std::vector<std::string> arguments{"--midi", scratch.file("keys.mid"), "--midi-mode", "--tail", "0.01"};
@@ -326,13 +375,15 @@ TEST_F(RenderTool, WithoutMidiModeNotesRetuneTheRoot) {
 }
 
 TEST_F(RenderTool, PlotWritesASpectrumPicture) {
-    const ToolRun run =
-        render({"--chord", "DUR", "--set", "1Harm=100", "--set", "3Harm=50", "--plot", scratch.file("spectrum.png")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string png = fileText(scratch.file("spectrum.png"));
-    ASSERT_GT(png.size(), 1000U);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
-    EXPECT_NE(run.out.find("spectrum in " + scratch.file("spectrum.png")), std::string::npos) << run.out;
+    for (const std::string name : {"spectrum.png", "Spectrum.PNG"}) {
+        const ToolRun run =
+            render({"--chord", "DUR", "--set", "1Harm=100", "--set", "3Harm=50", "--plot", scratch.file(name)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string png = fileText(scratch.file(name));
+        ASSERT_GT(png.size(), 1000U) << name;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n")) << name;
+        EXPECT_NE(run.out.find("spectrum in " + scratch.file(name)), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(RenderTool, TheProgressBarShowsOnlyOnATerminalForLongRenders) {
@@ -360,6 +411,7 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
     std::vector<uint8_t> cut = threeNoteSong();
     cut.resize(cut.size() - 9);
     writeBytes(scratch.file("cut.mid"), cut);
+    writeBytes(scratch.file("song.mid"), threeNoteSong());
     const std::set<std::string> before = scratch.entries();
 
     const std::vector<BadInput> cases{
@@ -376,12 +428,29 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
         {"index out of range", {"--set", "13=0.5"}, "parameter index 13 is outside 0 to 12"},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
-        {"missing MIDI file", {"--midi", "@/absent.mid"}, "cannot read MIDI file '@/absent.mid'"},
+        {"missing MIDI file",
+         {"--midi", "@/absent.mid"},
+         "cannot read MIDI file '@/absent.mid': No such file or directory"},
+        {"MIDI file is a directory", {"--midi", "@"}, "cannot read MIDI file '@': Is a directory"},
         {"bad MIDI file", {"--midi", "@/garbage.mid"}, "bad MIDI file '@/garbage.mid': not a Standard MIDI File"},
         {"truncated MIDI file", {"--midi", "@/cut.mid"}, "bad MIDI file '@/cut.mid': track 0: truncated"},
         {"unwritable output", {"-o", "@/no/such/dir/out.wav"}, "cannot write '@/no/such/dir/out.wav'"},
         {"output is a directory", {"-o", "@"}, "cannot write '@': it is a directory"},
         {"unwritable plot", {"--plot", "@/no/such/dir/p.png"}, "cannot write '@/no/such/dir/p.png'"},
+        {"channel 0",
+         {"--midi", "@/song.mid", "--channel", "0"},
+         "--channel takes a MIDI channel from 1 to 16, not '0'"},
+        {"channel 17",
+         {"--midi", "@/song.mid", "--channel", "17"},
+         "--channel takes a MIDI channel from 1 to 16, not '17'"},
+        {"channel not a number", {"--midi", "@/song.mid", "--channel", "3x"}, "from 1 to 16, not '3x'"},
+        {"channel with a sign", {"--midi", "@/song.mid", "--channel", "+3"}, "from 1 to 16, not '+3'"},
+        {"channel without MIDI", {"--channel", "2"}, "--channel needs --midi"},
+        {"plot as JPEG",
+         {"--plot", "@/p.jpg"},
+         "--plot writes a PNG picture: its file name must end in .png, not '@/p.jpg'"},
+        {"plot without an extension", {"--plot", "@/png"}, "must end in .png, not '@/png'"},
+        {"plot named only the extension", {"--plot", "@/.png"}, "must end in .png, not '@/.png'"},
         {"unknown option", {"--loud"}, "unknown option '--loud'"},
         {"bad rate", {"--rate", "100"}, "--rate must be a whole number from 8000 to 384000"},
     };

@@ -137,8 +137,8 @@ Exit status:
 Examples:
   lumivox
       every physical MIDI source in, the outputs to the playback ports
-  lumivox --channel 10 --cc 7=Volume
-      only MIDI channel 10, whose controller 7 moves Volume
+  lumivox --channel 2 --cc 7=Volume
+      only MIDI channel 2, whose controller 7 moves Volume
   pw-jack lumivox --midi-from "a2j:USB Keyboard [20] (capture): USB Keyboard MIDI 1"
       under PipeWire, from that keyboard only
   lumivox --chord DUR7 --set MIDI=off --set Note=261.6 --cc 1=3Harm

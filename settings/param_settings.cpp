@@ -110,10 +110,10 @@ Setting midiModeSetting() { return Setting{"MIDI", "on"}; }
 
 std::optional<Setting> settingFromOption(const std::string& option, const std::string& value) {
     if (option == "--chord") {
-        return Setting{"Akordy", value};
+        return Setting{"Akordy", value, option};
     }
     if (option == "--voice") {
-        return Setting{"Vyber", value};
+        return Setting{"Vyber", value, option};
     }
     if (option != "--set") {
         return std::nullopt;
@@ -144,5 +144,12 @@ ParameterChange resolveSetting(const Setting& setting, bool moduleIsLumivox, int
                            "': this module's parameters are set by index, as INDEX=NORMALIZED");
     }
     const int32_t index = lumivoxParameterIndex(setting.name);
-    return lumivoxSetting(kParamDefaults[static_cast<size_t>(index)], setting.value);
+    try {
+        return lumivoxSetting(kParamDefaults[static_cast<size_t>(index)], setting.value);
+    } catch (const SettingError& error) {
+        if (setting.option.empty()) {
+            throw;
+        }
+        throw SettingError(setting.option + " " + setting.value + ": " + error.what());
+    }
 }

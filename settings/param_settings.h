@@ -20,6 +20,9 @@ struct SettingError : std::runtime_error {
 struct Setting {
     std::string name;   // parameter name or index as typed
     std::string value;  // value as typed
+    // The option that made it, when it is one that names its parameter
+    // itself (--chord, --voice), so that an error names what the user typed.
+    std::string option{};
 };
 
 struct ParameterChange {

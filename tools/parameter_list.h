@@ -1,5 +1,6 @@
 // The --list table: every parameter as the module reports it through its
-// binary interface. Main thread.
+// binary interface and, for Lumivox, its value as Lumivox's texts read it.
+// Main thread.
 #pragma once
 
 #include <string>

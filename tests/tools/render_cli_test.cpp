@@ -139,13 +139,14 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 14U) << run.out;
-    const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+(\S+)$)");
+    const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+([-+.e0-9]+)\s+(.+)$)");
     const std::vector<std::vector<std::string>> expected{
-        {"0", "Bypass", "", "On", "1"},
-        {"1", "Note", "HZ", "440.0000", "0.33733"},
-        {"7", "Volume", "dB", "-6.00000", "0.500688"},
-        {"10", "Akordy", "", "3.000000", "3"},
-        {"12", "Smooth", "ms", "5.000000", "0.1"},
+        {"0", "Bypass", "", "On", "1", "On"},
+        {"1", "Note", "HZ", "440.0000", "0.33733", "440.0000 HZ"},
+        {"7", "Volume", "dB", "-6.00000", "0.500688", "-6.00000 dB"},
+        {"10", "Akordy", "", "3.000000", "3", "DUR7"},
+        {"11", "Vyber", "", "0.000000", "0", "All the same"},
+        {"12", "Smooth", "ms", "5.000000", "0.1", "5.000000 ms"},
     };
     for (const auto& want : expected) {
         std::smatch got;
@@ -420,8 +421,10 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"no entry", {"--plugin", NO_ENTRY_MODULE_PATH}, "exports no VSTPluginMain"},
         {"null effect", {"--plugin", NULL_EFFECT_MODULE_PATH}, "VSTPluginMain returned no effect"},
         {"unknown name", {"--set", "Loudness=3"}, "unknown parameter 'Loudness'"},
-        {"unknown chord", {"--chord", "DUR9"}, "unknown Akordy entry 'DUR9'"},
-        {"unknown voice", {"--voice", "Sixth"}, "unknown Vyber entry 'Sixth'"},
+        {"unknown chord",
+         {"--chord", "DUR9"},
+         "--chord DUR9: unknown Akordy entry 'DUR9' (one of \"DUR\", \"MOL\", \"TON\", \"DUR7\", \"DUR12\")"},
+        {"unknown voice", {"--voice", "Sixth"}, "--voice Sixth: unknown Vyber entry 'Sixth'"},
         {"note above range", {"--set", "Note=2000"}, "Note=2000 is outside its range 130.5 to 1048"},
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},

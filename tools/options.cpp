@@ -171,7 +171,8 @@ Parameters, applied in the order given:
   --voice NAME         which voice later levels reach: "All the same",
                          First, Second, Third, Fourth or Fifth
   --list               print every parameter (index, name, unit, display
-                         text, normalized value) after the settings; no render
+                         text, normalized value and, for Lumivox, the value
+                         as its texts read it) after the settings; no render
 
 MIDI:
   --midi FILE          play a Standard MIDI File (format 0 or 1); the render

@@ -257,6 +257,19 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     return reachedFullScale;
 }
 
+void CChordEngine::endEveryRamp() {
+    // Both channels at once: the other one's next call then starts where
+    // this one does, on the targets, and a layout that kept fading partials
+    // is made again without them (the fades have ended).
+    for (WeightRamp(&ramps)[kNumChannels] : renderState.ramps) {
+        for (WeightRamp& ramp : ramps) {
+            ramp.advance(ramp.framesLeft);
+        }
+    }
+    renderState.rampFramesLeft[0] = 0;
+    renderState.rampFramesLeft[1] = 0;
+}
+
 bool CChordEngine::voiceSilent(int32_t voice) const {
     if (!isVoice(voice)) {
         return true;
@@ -358,6 +371,12 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     namespace kernel = lumivox::kernel;
     ++renderState.calls;
     const bool midiMode = midiSwitch == 1.0F;
+    // Smooth set to 0 ends every fade at once, not at its old rate.
+    if ((renderState.layoutHasFading || renderState.rampFramesLeft[0] > 0 ||
+         renderState.rampFramesLeft[1] > 0) &&
+        smoothFrames(sampleRate) == 0) {
+        endEveryRamp();
+    }
     // A layout that kept fading partials is made again once they are silent.
     const bool fadesEnded = renderState.layoutHasFading && renderState.rampFramesLeft[0] == 0 &&
                             renderState.rampFramesLeft[1] == 0;

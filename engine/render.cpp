@@ -8,6 +8,7 @@
 // double arithmetic between two stores) because the output is defined to
 // the bit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,7 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
                 weight *= block.gain;
             }
             renderState.targetWeight[count] = weight;
+            renderState.fading[count] = fading;
             renderState.layoutHasFading = renderState.layoutHasFading || fading;
             renderState.slot[count] = static_cast<uint8_t>(oscillator);
             OscillatorStates& oscillators = voices[v].oscillators;
@@ -225,6 +227,24 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     namespace kernel = lumivox::kernel;
     KernelBlock& block = renderState.block;
     const kernel::KernelPath path = kernel::pathFor(block.count);
+    // A partial that has faded out leaves at the frame its fade ends: its
+    // oscillator stops there, although the layout keeps it (silent) until
+    // the call after, so that where it resumes does not follow where the
+    // host's blocks end.
+    std::array<bool, kernel::kMaxPartials> gone{};
+    std::array<float, kernel::kMaxPartials> goneCos{};
+    std::array<float, kernel::kMaxPartials> goneSin{};
+    const auto stopFadedOscillators = [&] {
+        for (int32_t i = 0; i < block.count; ++i) {
+            if (renderState.fading[i] && !gone[i] &&
+                renderState.ramps[renderState.slot[i]][channel].framesLeft == 0) {
+                gone[i] = true;
+                goneCos[i] = block.cosState[i];
+                goneSin[i] = block.sinState[i];
+            }
+        }
+    };
+    stopFadedOscillators();
     bool reachedFullScale = false;
     for (int32_t done = 0; done < frames;) {
         // Each call ends where the first ramp still running ends, so that no
@@ -251,6 +271,13 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
             renderState.ramps[renderState.slot[i]][channel].advance(length);
         }
         done += length;
+        stopFadedOscillators();
+    }
+    for (int32_t i = 0; i < block.count; ++i) {
+        if (gone[i]) {
+            block.cosState[i] = goneCos[i];
+            block.sinState[i] = goneSin[i];
+        }
     }
     int32_t& left = renderState.rampFramesLeft[channel];
     left = left > frames ? left - frames : 0;

@@ -1,5 +1,7 @@
 // Smooth's ramps through the instrument core, as every front end drives it:
-// Smooth set back to 0 ends every running fade at once.
+// a performance renders the same samples at every block size (fades that end
+// inside a block included), and Smooth set back to 0 ends every running fade
+// at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,11 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr uint8_t kOn = 0x90;
 constexpr uint8_t kOff = 0x80;
-constexpr float kSmooth125Ms = 0.5F;  // normalized
+constexpr uint8_t kController = 0xB0;
+constexpr uint8_t kSustain = 64;
+constexpr float kSmooth5Ms = 0.1F;  // normalized
+constexpr float kSmooth20Ms = 0.2F;
+constexpr float kSmooth125Ms = 0.5F;
 
 struct Action {
     int32_t frame;
@@ -66,6 +72,89 @@ int64_t firstDifference(const std::vector<float>& a, const std::vector<float>& b
         }
     }
     return a.size() == b.size() ? -1 : static_cast<int64_t>(std::min(a.size(), b.size()));
+}
+
+struct Performance {
+    const char* what;
+    int32_t frames;
+    std::vector<Action> actions;
+};
+
+// A chord drops a voice, whose fade ends inside a block; MIDI mode then
+// hands the voices to notes.
+Performance chordDropsAVoiceThenMidiTakesIt() {
+    return {"chord drops a voice, then MIDI hands it a note",
+            6000,
+            {{0, set(kParamChords, 3.0F)},  // DUR7
+             {0, set(kParamHarm4, 0.2F)},
+             {0, set(kParamSmooth, kSmooth5Ms)},
+             {500, set(kParamChords, 1.0F)},  // MOL
+             {1000, set(kParamMidi, 1.0F)},
+             {1100, midi(kOn, 72, 100)}}};
+}
+
+// Fades that end while other ramps still run, and voices that come back.
+Performance chordChangesAmongOtherRamps() {
+    return {"chord changes among other ramps",
+            7000,
+            {{0, set(kParamChords, 4.0F)},  // DUR12
+             {0, set(kParamHarm1, 0.6F)},
+             {0, set(kParamHarm3, 0.3F)},
+             {0, set(kParamSmooth, kSmooth5Ms)},
+             {1300, set(kParamChords, 2.0F)},  // TON: four voices fade
+             {1400, set(kParamVolume, 0.8F)},  // a longer ramp than theirs
+             {2500, set(kParamChords, 4.0F)},  // they come back
+             {2560, set(kParamChords, 3.0F)},  // and one leaves again halfway in
+             {3900, set(kParamNote, 0.3F)},
+             {4000, set(kParamSmooth, kSmooth20Ms)},
+             {4100, set(kParamChords, 0.0F)},
+             {5000, set(kParamChords, 4.0F)}}};
+}
+
+// Notes released and stolen while they fade, the pedal, MIDI off and on.
+Performance releasesAndSlotsHandedOver() {
+    return {"releases and slots handed over",
+            9000,
+            {{0, set(kParamMidi, 1.0F)},
+             {0, set(kParamHarm1, 0.5F)},
+             {0, set(kParamHarm2, 0.25F)},
+             {0, set(kParamSmooth, kSmooth20Ms)},
+             {10, midi(kOn, 60, 100)},
+             {20, midi(kOn, 64, 90)},
+             {30, midi(kOn, 67, 80)},
+             {40, midi(kOn, 71, 70)},
+             {50, midi(kOn, 74, 60)},
+             {1000, midi(kOff, 64, 0)},
+             {1300, midi(kOn, 76, 100)},  // steals the fading slot
+             {2000, midi(kController, kSustain, 127)},
+             {2100, midi(kOff, 60, 0)},
+             {2600, midi(kController, kSustain, 0)},
+             {3000, midi(kOn, 62, 110)},
+             {3400, midi(kOff, 67, 0)},
+             {3401, midi(kOff, 71, 0)},
+             {4000, set(kParamMidi, 0.0F)},  // the chord's DUR: voices 3 and 4 fade
+             {5000, set(kParamMidi, 1.0F)},
+             {5200, midi(kOn, 65, 100)},
+             {6000, midi(kOff, 65, 0)},
+             {6100, set(kParamSmooth, 0.0F)},  // ends the release at once
+             {6200, midi(kOn, 69, 100)},
+             {7000, set(kParamSmooth, kSmooth5Ms)},
+             {7100, midi(kOff, 69, 0)},
+             {7150, midi(kOn, 57, 100)}}};
+}
+
+TEST(SmoothTiming, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
+    for (const Performance& p : {chordDropsAVoiceThenMidiTakesIt(), chordChangesAmongOtherRamps(),
+                                 releasesAndSlotsHandedOver()}) {
+        SCOPED_TRACE(p.what);
+        const std::vector<float> reference = perform(p.actions, p.frames, 1);
+        ASSERT_NE(firstDifference(reference, std::vector<float>(reference.size())), -1)
+            << "the performance sounds";
+        for (const int32_t block : {37, 64, 256, 512, 1024, 4096}) {
+            EXPECT_EQ(firstDifference(perform(p.actions, p.frames, block), reference), -1)
+                << "block " << block << ", first differing sample (right after left)";
+        }
+    }
 }
 
 // Smooth 0 set while fades run: from that frame the samples are those of an

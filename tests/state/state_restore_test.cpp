@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -271,9 +272,9 @@ private:
 #endif
 
 #if defined(LUMIVOX_STATE_STANDALONE)
-class NoMidi final : public MidiEventSource {
+class MidiAtTheStart final : public MidiEventSource {
 public:
-    explicit NoMidi(const std::vector<Midi>& midi) : messages(midi) {}
+    explicit MidiAtTheStart(const std::vector<Midi>& midi) : messages(midi) {}
     [[nodiscard]] uint32_t count() const override { return static_cast<uint32_t>(messages.size()); }
     bool get(uint32_t index, MidiEventView& event) const override {
         event = {0, messages[index].data(), messages[index].size()};
@@ -307,7 +308,7 @@ public:
                    std::vector<float>(static_cast<size_t>(frames))};
         const std::vector<Midi> none;
         for (int32_t done = 0; done < frames; done += kBlock) {
-            const NoMidi events(done == 0 ? midi : none);
+            const MidiAtTheStart events(done == 0 ? midi : none);
             renderer.render(events, out.left.data() + done, out.right.data() + done,
                             static_cast<uint32_t>(std::min(kBlock, frames - done)), kRate);
         }

@@ -44,8 +44,9 @@ public:
     [[nodiscard]] float gain() const;
     // How long a partial's amplitude takes to reach a new value, in ms; 0
     // (the default) changes it at once, at the start of the next render
-    // call. Applies to ramps that start after the change; not finite or not
-    // above 0 means 0.
+    // call. Applies to ramps that start after the change, except that 0
+    // lands the running ones on their targets at the next render call; not
+    // finite or not above 0 means 0.
     void setSmoothTime(float milliseconds);
     [[nodiscard]] float smoothTime() const;
     // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
@@ -104,6 +105,9 @@ private:
     // one call up to each end of a ramp; answers whether a sample reached
     // full scale.
     bool renderRamped(int32_t frames, float* out, int32_t channel);
+    // Lands every ramp of both channels on its target at once: what a
+    // smoothing time of 0 asks of the fades still running.
+    void endEveryRamp();
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
     // Copies a channel's states into the block; returns whether the two
     // channels' states are the same.

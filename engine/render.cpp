@@ -8,6 +8,7 @@
 // double arithmetic between two stores) because the output is defined to
 // the bit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,7 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
                 weight *= block.gain;
             }
             renderState.targetWeight[count] = weight;
+            renderState.fading[count] = fading;
             renderState.layoutHasFading = renderState.layoutHasFading || fading;
             renderState.slot[count] = static_cast<uint8_t>(oscillator);
             OscillatorStates& oscillators = voices[v].oscillators;
@@ -225,6 +227,24 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     namespace kernel = lumivox::kernel;
     KernelBlock& block = renderState.block;
     const kernel::KernelPath path = kernel::pathFor(block.count);
+    // A partial that has faded out leaves at the frame its fade ends: its
+    // oscillator stops there, although the layout keeps it (silent) until
+    // the call after, so that where it resumes does not follow where the
+    // host's blocks end.
+    std::array<bool, kernel::kMaxPartials> gone{};
+    std::array<float, kernel::kMaxPartials> goneCos{};
+    std::array<float, kernel::kMaxPartials> goneSin{};
+    const auto stopFadedOscillators = [&] {
+        for (int32_t i = 0; i < block.count; ++i) {
+            if (renderState.fading[i] && !gone[i] &&
+                renderState.ramps[renderState.slot[i]][channel].framesLeft == 0) {
+                gone[i] = true;
+                goneCos[i] = block.cosState[i];
+                goneSin[i] = block.sinState[i];
+            }
+        }
+    };
+    stopFadedOscillators();
     bool reachedFullScale = false;
     for (int32_t done = 0; done < frames;) {
         // Each call ends where the first ramp still running ends, so that no
@@ -251,10 +271,30 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
             renderState.ramps[renderState.slot[i]][channel].advance(length);
         }
         done += length;
+        stopFadedOscillators();
+    }
+    for (int32_t i = 0; i < block.count; ++i) {
+        if (gone[i]) {
+            block.cosState[i] = goneCos[i];
+            block.sinState[i] = goneSin[i];
+        }
     }
     int32_t& left = renderState.rampFramesLeft[channel];
     left = left > frames ? left - frames : 0;
     return reachedFullScale;
+}
+
+void CChordEngine::endEveryRamp() {
+    // Both channels at once: the other one's next call then starts where
+    // this one does, on the targets, and a layout that kept fading partials
+    // is made again without them (the fades have ended).
+    for (WeightRamp(&ramps)[kNumChannels] : renderState.ramps) {
+        for (WeightRamp& ramp : ramps) {
+            ramp.advance(ramp.framesLeft);
+        }
+    }
+    renderState.rampFramesLeft[0] = 0;
+    renderState.rampFramesLeft[1] = 0;
 }
 
 bool CChordEngine::voiceSilent(int32_t voice) const {
@@ -358,6 +398,12 @@ void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t
     namespace kernel = lumivox::kernel;
     ++renderState.calls;
     const bool midiMode = midiSwitch == 1.0F;
+    // Smooth set to 0 ends every fade at once, not at its old rate.
+    if ((renderState.layoutHasFading || renderState.rampFramesLeft[0] > 0 ||
+         renderState.rampFramesLeft[1] > 0) &&
+        smoothFrames(sampleRate) == 0) {
+        endEveryRamp();
+    }
     // A layout that kept fading partials is made again once they are silent.
     const bool fadesEnded = renderState.layoutHasFading && renderState.rampFramesLeft[0] == 0 &&
                             renderState.rampFramesLeft[1] == 0;

@@ -102,8 +102,9 @@ struct RenderState {
     // Per channel: frames until its longest ramp ends.
     int32_t rampFramesLeft[kNumChannels]{};
     // Whether the layout holds partials that the settings no longer sound,
-    // kept until they have faded out.
+    // kept until they have faded out, and which entries they are.
     bool layoutHasFading = false;
+    bool fading[lumivox::kernel::kMaxPartials]{};
     // Render calls so far, so that channel 1 knows whether channel 0's run was
     // the call just before.
     uint64_t calls = 0;

@@ -120,6 +120,23 @@ TEST_F(RealtimeSafety, AutomationPlayedBackOnTheAudioThread) {
     EXPECT_EQ(counts.lockCalls, 0);
 }
 
+TEST_F(RealtimeSafety, SmoothFadesCutShortAndChordsDroppedOnTheAudioThread) {
+    // Fades that Smooth 0 ends at once and voices that leave inside a block,
+    // with chords and the switch moving among them.
+    std::minstd_rand random(12);
+    for (int i = 0; i < 4000; ++i) {
+        beginAudioStretch();
+        record->setParameter(record, kParamSmooth, i % 5 == 4 ? 0.0F : 0.1F + 0.05F * (i % 3));
+        record->setParameter(record, kParamChords, static_cast<float>(random() % 5));
+        record->setParameter(record, kParamMidi, random() % 4 == 0 ? 1.0F : 0.0F);
+        endAudioStretch();
+        audioCycle(1 + static_cast<int32_t>(random() % 700), random);
+    }
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+}
+
 TEST_F(RealtimeSafety, SuspendAndResumeFromTheAudioThread) {
     // Some hosts switch mains from their audio thread between blocks.
     beginAudioStretch();

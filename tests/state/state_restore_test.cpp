@@ -21,7 +21,6 @@
 
 #include <unistd.h>
 
-#include "clap_params.h"
 #include "instrument.h"
 #include "param_table.h"
 
@@ -131,7 +130,7 @@ public:
     explicit Vst3Subject(Vst3Restore how) : how(how) { host.start(kRate, kBlock); }
     void set(int32_t index, float normalized) override {
         const auto id = static_cast<uint32_t>(index);
-        const std::span<const char* const> entries = clap_params::menuEntries(index);
+        const std::span<const char* const> entries = paramRow(index).entries;
         // A VST3 menu runs from 0 to 1 in steps of one entry.
         const double value =
             entries.empty() ? normalized : normalized / static_cast<double>(entries.size() - 1);
@@ -340,12 +339,12 @@ private:
 float awayFromDefault(int32_t index) {
     const ParamEntry& row = kParamDefaults[index];
     const float normalizedDefault = normalizedFromPlain(row, row.defaultValue);
-    const std::span<const char* const> entries = clap_params::menuEntries(index);
+    const std::span<const char* const> entries = row.entries;
     if (!entries.empty()) {
         const auto position = static_cast<size_t>(std::lround(normalizedDefault));
         return static_cast<float>((position + 1) % entries.size());
     }
-    if (clap_params::isStepped(index)) {
+    if (row.kind == ParamKind::Switch) {
         return normalizedDefault < 0.5F ? 1.0F : 0.0F;
     }
     return normalizedDefault + 0.37F <= 1.0F ? normalizedDefault + 0.37F

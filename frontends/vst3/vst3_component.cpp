@@ -30,6 +30,7 @@ Vst3Component::Vst3Component()
       processorFace{&vst3_tables::kProcessor, this},
       controllerFace{&vst3_tables::kController, this},
       midiMappingFace{&vst3_tables::kMidiMapping, this},
+      contextRequirementsFace{&vst3_tables::kContextRequirements, this},
       editor(std::make_unique<CEditor>(core)) {}
 
 Vst3Component::~Vst3Component() {
@@ -53,6 +54,8 @@ v3_result Vst3Component::queryInterface(const v3_tuid iid, void** obj) {
         *obj = &controllerFace;
     } else if (sameId(iid, v3_midi_mapping_iid)) {
         *obj = &midiMappingFace;
+    } else if (sameId(iid, v3_process_context_requirements_iid)) {
+        *obj = &contextRequirementsFace;
     } else {
         return V3_NO_INTERFACE;
     }

@@ -3,7 +3,8 @@
 // (IEditController, IMidiMapping), over one CInstrument. Being one object,
 // the controller always shows what the processor plays: a restored state, the
 // peak guard's Volume and the voice selection's levels need no messages
-// between two halves.
+// between two halves. It needs nothing of the host's process context, and
+// says so (IProcessContextRequirements).
 //
 // Threads: process runs on the host's audio thread and neither allocates nor
 // locks; everything else on the host's UI thread, the state calls included.
@@ -30,6 +31,7 @@ extern const v3_component_cpp kComponent;
 extern const v3_audio_processor_cpp kProcessor;
 extern const v3_edit_controller_cpp kController;
 extern const v3_midi_mapping_cpp kMidiMapping;
+extern const v3_process_context_requirements_cpp kContextRequirements;
 }  // namespace vst3_tables
 
 class Vst3Component final : private InstrumentHost {
@@ -88,6 +90,7 @@ private:
     vst3_com::Face<Vst3Component> processorFace;
     vst3_com::Face<Vst3Component> controllerFace;
     vst3_com::Face<Vst3Component> midiMappingFace;
+    vst3_com::Face<Vst3Component> contextRequirementsFace;
     std::atomic<uint32_t> references{1};
 
     bool viewOpen = false;

@@ -1,9 +1,10 @@
 // IAudioProcessor of the instance: the buses' arrangement, the processing
-// setup, and process, which takes note events and parameter changes each at
-// its sample offset, cutting the block there with the instrument's block
-// cutter, as the other front ends take their events. Audio thread for process; the rest on the UI thread. Nothing
-// in process allocates or locks: the host's lists are read in place, through
-// cursors of fixed number.
+// setup, what it needs of the process context (nothing), and process, which
+// takes note events and parameter changes each at its sample offset, cutting
+// the block there with the instrument's block cutter, as the other front ends
+// take their events. Audio thread for process; the rest on the UI thread.
+// Nothing in process allocates or locks: the host's lists are read in place,
+// through cursors of fixed number.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -264,3 +265,14 @@ const v3_audio_processor_cpp vst3_tables::kProcessor{
     {ProcessorCalls::setArrangements, ProcessorCalls::arrangement,
      ProcessorCalls::canProcessSampleSize, ProcessorCalls::latency, ProcessorCalls::setupProcessing,
      ProcessorCalls::setProcessing, ProcessorCalls::process, ProcessorCalls::tail}};
+
+// Nothing the instrument plays depends on the transport, the tempo or the
+// time: it asks the host for no part of the process context.
+struct ContextRequirementsCalls : PluginBaseCalls {
+    static uint32_t V3_API requirements(void* /*face*/) { return 0; }
+};
+
+const v3_process_context_requirements_cpp vst3_tables::kContextRequirements{
+    {ContextRequirementsCalls::queryInterface, ContextRequirementsCalls::addRef,
+     ContextRequirementsCalls::release},
+    {ContextRequirementsCalls::requirements}};

@@ -221,18 +221,20 @@ v3_result Vst3Component::process(v3_process_data& data) {
 }
 
 struct ProcessorCalls : PluginBaseCalls {
-    // Stereo out; the input stereo, or switched off (no channels).
+    // The buses never change: one stereo input and one stereo output. Any
+    // other arrangement is refused, since accepting it would promise a
+    // layout that the buses would not then report.
     static v3_result V3_API setArrangements(void* /*face*/, v3_speaker_arrangement* inputs,
                                             int32_t inputCount, v3_speaker_arrangement* outputs,
                                             int32_t outputCount) {
-        const bool inputFits = inputCount == 0 || (inputCount == 1 && inputs != nullptr &&
-                                                   (inputs[0] == kStereo || inputs[0] == 0));
+        const bool stereoIn = inputCount == 1 && inputs != nullptr && inputs[0] == kStereo;
         const bool stereoOut = outputCount == 1 && outputs != nullptr && outputs[0] == kStereo;
-        return inputFits && stereoOut ? V3_OK : V3_FALSE;
+        return stereoIn && stereoOut ? V3_OK : V3_FALSE;
     }
-    static v3_result V3_API arrangement(void* /*face*/, int32_t /*direction*/, int32_t index,
+    static v3_result V3_API arrangement(void* /*face*/, int32_t direction, int32_t index,
                                         v3_speaker_arrangement* arrangement) {
-        if (index != 0 || arrangement == nullptr) {
+        if ((direction != V3_INPUT && direction != V3_OUTPUT) || index != 0 ||
+            arrangement == nullptr) {
             return V3_INVALID_ARG;
         }
         *arrangement = kStereo;

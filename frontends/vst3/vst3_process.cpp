@@ -12,6 +12,7 @@
 
 #include "block_cutter.h"
 #include "vst3_component.h"
+#include "vst3_programs.h"
 
 namespace {
 
@@ -78,6 +79,12 @@ bool Vst3Component::onProcessThread() const {
 }
 
 void Vst3Component::applyPoint(uint32_t id, double value) {
+    if (id == vst3_programs::kParamId) {
+        if (std::isfinite(value)) {
+            selectProgramInProcess(vst3_programs::programOf(value));
+        }
+        return;
+    }
     if (vst3_parameters::isTableId(id)) {
         core.setParameter(static_cast<int32_t>(id), vst3_parameters::coreFromVst3(id, value));
         return;

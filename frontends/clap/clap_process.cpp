@@ -115,9 +115,18 @@ void LumivoxClap::takeEvent(const clap_event_header_t& event) {
 }
 
 void LumivoxClap::takeNote(uint8_t kind, int32_t channel, int32_t key, double velocity) {
-    const auto midiChannel = static_cast<uint8_t>(channel >= 0 && channel < 16 ? channel : 0);
-    if (key < 0) {
-        // A wildcard key (-1) ends every held note, as a choke of all does.
+    // CLAP's wildcard is -1 alone; any other key or channel outside MIDI's
+    // range names no note, and the event changes nothing. The instrument
+    // hears every channel alike, so a wildcard channel is as good as any.
+    constexpr int32_t kWildcard = -1;
+    const bool channelNamed = (channel >= 0 && channel < 16) || channel == kWildcard;
+    const bool keyNamed = (key >= 0 && key <= 127) || key == kWildcard;
+    if (!channelNamed || !keyNamed) {
+        return;
+    }
+    const auto midiChannel = static_cast<uint8_t>(channel == kWildcard ? 0 : channel);
+    if (key == kWildcard) {
+        // Ends every held note, as a choke of all does; a note-on of no key starts nothing.
         if (kind == kNoteOff) {
             for (int32_t held = 0; held < HeldNotes::kKeys; ++held) {
                 if (heldNotes.isHeld(held)) {
@@ -125,9 +134,6 @@ void LumivoxClap::takeNote(uint8_t kind, int32_t channel, int32_t key, double ve
                 }
             }
         }
-        return;
-    }
-    if (key > 127) {
         return;
     }
     // 0 to 1 as MIDI's 0 to 127. A CLAP note-on of velocity 0 still starts a

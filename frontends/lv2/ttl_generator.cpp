@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "factory_presets.h"
 #include "identity.h"
 #include "lv2_ports.h"
-#include "lv2_presets.h"
 #include "lv2_uris.h"
 #include "param_table.h"
 
@@ -235,7 +235,7 @@ std::string plugin() {
     return ttl;
 }
 
-std::string presetUri(const Lv2Preset& preset) {
+std::string presetUri(const FactoryPreset& preset) {
     return std::string(lv2_uris::kPresetPrefix) + preset.slug;
 }
 
@@ -247,7 +247,7 @@ std::string manifest() {
     ttl += std::string("<") + lv2_uris::kUi +
            ">\n    a ui:X11UI ;\n    ui:binary <lumivox_lv2_ui.so> ;\n    rdfs:seeAlso "
            "<lumivox.ttl> .\n";
-    for (const Lv2Preset& preset : lv2Presets()) {
+    for (const FactoryPreset& preset : factoryPresets()) {
         ttl += "\n<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
                lv2_uris::kPlugin + "> ;\n    rdfs:label \"" + preset.label +
                "\" ;\n    rdfs:seeAlso <presets.ttl> .\n";
@@ -258,7 +258,7 @@ std::string manifest() {
 std::string presets() {
     std::string ttl = kPrefixes;
     std::vector<uint8_t> form(state_format::kMaxEncodedSize);
-    for (const Lv2Preset& preset : lv2Presets()) {
+    for (const FactoryPreset& preset : factoryPresets()) {
         ttl += "<" + presetUri(preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
                lv2_uris::kPlugin + "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
         for (int32_t i = 0; i < kNumParams; ++i) {

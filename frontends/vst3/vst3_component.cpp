@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "editor.h"
+#include "factory_presets.h"
 #include "vst3_identity.h"
+#include "vst3_programs.h"
 
 namespace {
 
@@ -30,7 +32,12 @@ Vst3Component::Vst3Component()
       processorFace{&vst3_tables::kProcessor, this},
       controllerFace{&vst3_tables::kController, this},
       midiMappingFace{&vst3_tables::kMidiMapping, this},
-      editor(std::make_unique<CEditor>(core)) {}
+      contextRequirementsFace{&vst3_tables::kContextRequirements, this},
+      unitInfoFace{&vst3_tables::kUnitInfo, this},
+      editor(std::make_unique<CEditor>(core)) {
+    // Built here, on the UI thread, so that process never builds them.
+    (void)factoryPresets();
+}
 
 Vst3Component::~Vst3Component() {
     if (handler != nullptr) {
@@ -53,6 +60,10 @@ v3_result Vst3Component::queryInterface(const v3_tuid iid, void** obj) {
         *obj = &controllerFace;
     } else if (sameId(iid, v3_midi_mapping_iid)) {
         *obj = &midiMappingFace;
+    } else if (sameId(iid, v3_process_context_requirements_iid)) {
+        *obj = &contextRequirementsFace;
+    } else if (sameId(iid, v3_unit_information_iid)) {
+        *obj = &unitInfoFace;
     } else {
         return V3_NO_INTERFACE;
     }
@@ -128,7 +139,7 @@ void Vst3Component::endGesture(int32_t index) {
 }
 
 void Vst3Component::reloadAll() {
-    if (handler != nullptr && !onProcessThread()) {
+    if (handler != nullptr && !onProcessThread() && !choosingProgram) {
         v3_cpp_obj(handler)->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
     }
 }
@@ -172,6 +183,43 @@ v3_result Vst3Component::readState(v3_bstream** stream) {
         return V3_FALSE;
     }
     return core.restoreState(std::span<const uint8_t>(bytes.data(), done)) ? V3_OK : V3_FALSE;
+}
+
+bool Vst3Component::selectProgram(int32_t program) {
+    if (vst3_programs::name(program) == nullptr) {
+        return false;
+    }
+    chosenProgram.store(program, std::memory_order_relaxed);
+    // Hosts choose a program from inside their own calls, where a restart
+    // would call back into them (Ardour 7 waits forever on a lock it holds):
+    // the values reach them as edits instead, one per parameter.
+    choosingProgram = true;
+    const bool applied = core.applyState(factoryPresets()[static_cast<size_t>(program)].state);
+    choosingProgram = false;
+    if (applied) {
+        for (int32_t index = 0; index < kNumParams; ++index) {
+            automate(index, core.getParameter(index));
+        }
+    }
+    return applied;
+}
+
+void Vst3Component::selectProgramInProcess(int32_t program) {
+    if (vst3_programs::name(program) == nullptr ||
+        chosenProgram.exchange(program, std::memory_order_relaxed) == program) {
+        return;
+    }
+    // Applying a decoded state allocates and locks nothing; the host hears of
+    // every value as an edit at its next call on the UI thread.
+    if (core.applyState(factoryPresets()[static_cast<size_t>(program)].state)) {
+        for (auto& changed : changedInProcess) {
+            changed.store(true, std::memory_order_relaxed);
+        }
+    }
+}
+
+double Vst3Component::programValue() const {
+    return vst3_programs::valueOf(std::max(chosenProgram.load(std::memory_order_relaxed), 0));
 }
 
 // The functions of IComponent's table, which the host calls with the record

@@ -1,9 +1,11 @@
 // One Lumivox instance as a VST3 host sees it: a single object that is both
 // the audio processor (IComponent, IAudioProcessor) and its edit controller
-// (IEditController, IMidiMapping), over one CInstrument. Being one object,
+// (IEditController, IMidiMapping, and IUnitInfo for the factory presets'
+// program list), over one CInstrument. Being one object,
 // the controller always shows what the processor plays: a restored state, the
 // peak guard's Volume and the voice selection's levels need no messages
-// between two halves.
+// between two halves. It needs nothing of the host's process context, and
+// says so (IProcessContextRequirements).
 //
 // Threads: process runs on the host's audio thread and neither allocates nor
 // locks; everything else on the host's UI thread, the state calls included.
@@ -30,6 +32,8 @@ extern const v3_component_cpp kComponent;
 extern const v3_audio_processor_cpp kProcessor;
 extern const v3_edit_controller_cpp kController;
 extern const v3_midi_mapping_cpp kMidiMapping;
+extern const v3_process_context_requirements_cpp kContextRequirements;
+extern const v3_unit_information_cpp kUnitInfo;
 }  // namespace vst3_tables
 
 class Vst3Component final : private InstrumentHost {
@@ -84,13 +88,28 @@ private:
     v3_result readState(v3_bstream** stream);
     v3_result writeState(v3_bstream** stream);
 
+    // --- programs, in vst3_component.cpp
+    // Applies the factory preset at program, on the UI thread, as often as
+    // the host chooses it; false for a program that does not exist.
+    bool selectProgram(int32_t program);
+    // The same from process, where a host that chose on the controller sends
+    // the value again: only a program other than the chosen one is applied.
+    void selectProgramInProcess(int32_t program);
+    // The program parameter's value: the last program chosen, the first
+    // before any.
+    [[nodiscard]] double programValue() const;
+
     vst3_com::Face<Vst3Component> componentFace;
     vst3_com::Face<Vst3Component> processorFace;
     vst3_com::Face<Vst3Component> controllerFace;
     vst3_com::Face<Vst3Component> midiMappingFace;
+    vst3_com::Face<Vst3Component> contextRequirementsFace;
+    vst3_com::Face<Vst3Component> unitInfoFace;
     std::atomic<uint32_t> references{1};
 
     bool viewOpen = false;
+    // UI thread: a program is being applied, whose values go out as edits.
+    bool choosingProgram = false;
 
     // UI thread: the host's handler of edits, counted while held.
     v3_component_handler** handler = nullptr;
@@ -109,6 +128,9 @@ private:
     std::array<std::atomic<bool>, kNumParams> changedInProcess{};
     // The hidden controller parameters' last values, for the host to read back.
     std::array<Relaxed<float>, vst3_parameters::kMidiControllers.size()> controllerValues{};
+    // The program chosen last, by either thread; none at first.
+    static constexpr int32_t kNoProgram = -1;
+    std::atomic<int32_t> chosenProgram{kNoProgram};
 
     // Last, so that the reports the instrument makes while it is built find
     // every member above ready.

@@ -1,12 +1,15 @@
 // IEditController and IMidiMapping of the instance: the parameter list, the
 // texts and conversions a host asks for, values set and read on the UI
 // thread, the editor's view, and the controllers that hosts map to hidden
-// parameters. UI thread.
+// parameters; last in the list, the factory presets' program change. UI
+// thread.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "param_table.h"
 #include "vst3_component.h"
+#include "vst3_programs.h"
 #include "vst3_view.h"
 
 using namespace vst3_parameters;
@@ -22,13 +25,29 @@ struct ControllerCalls : PluginBaseCalls {
     static v3_result V3_API setState(void* /*face*/, v3_bstream** /*stream*/) { return V3_OK; }
     static v3_result V3_API getState(void* /*face*/, v3_bstream** /*stream*/) { return V3_OK; }
 
-    static int32_t V3_API parameterCount(void* /*face*/) { return kCount; }
+    static int32_t V3_API parameterCount(void* /*face*/) { return vst3_programs::kListedParams; }
+
+    // Not automatable, as hosts expect of a program change, and no part of
+    // the state: the state holds what the program set.
+    static void programInfo(v3_param_info& info) {
+        info.param_id = vst3_programs::kParamId;
+        info.step_count = vst3_programs::count() - 1;
+        info.default_normalised_value = 0.0;
+        info.unit_id = vst3_programs::kRootUnit;
+        info.flags = V3_PARAM_PROGRAM_CHANGE | V3_PARAM_IS_LIST;
+        vst3_com::toUtf16("Program", info.title, std::size(info.title));
+        vst3_com::toUtf16("Program", info.short_title, std::size(info.short_title));
+    }
 
     static v3_result V3_API parameterInfo(void* /*face*/, int32_t index, v3_param_info* info) {
-        if (info == nullptr || index < 0 || index >= kCount) {
+        if (info == nullptr || index < 0 || index >= vst3_programs::kListedParams) {
             return V3_INVALID_ARG;
         }
         *info = v3_param_info{};
+        if (index == vst3_programs::kParamIndex) {
+            programInfo(*info);
+            return V3_OK;
+        }
         const uint32_t id = idAt(index);
         info->param_id = id;
         info->step_count = stepCount(id);
@@ -63,6 +82,11 @@ struct ControllerCalls : PluginBaseCalls {
 
     static v3_result V3_API stringForValue(void* /*face*/, v3_param_id id, double normalized,
                                            v3_str_128 output) {
+        if (output != nullptr && id == vst3_programs::kParamId) {
+            vst3_com::toUtf16(vst3_programs::name(vst3_programs::programOf(normalized)), output,
+                              128);
+            return V3_OK;
+        }
         if (output == nullptr || !isKnownId(id)) {
             return V3_INVALID_ARG;
         }
@@ -79,6 +103,14 @@ struct ControllerCalls : PluginBaseCalls {
         }
         char text[64];
         vst3_com::fromUtf16(input, text, sizeof(text));
+        if (id == vst3_programs::kParamId) {
+            const auto program = vst3_programs::programNamed(text);
+            if (!program) {
+                return V3_FALSE;
+            }
+            *output = vst3_programs::valueOf(*program);
+            return V3_OK;
+        }
         const auto value = valueOfText(id, text);
         if (!value) {
             return V3_FALSE;
@@ -87,10 +119,17 @@ struct ControllerCalls : PluginBaseCalls {
         return V3_OK;
     }
 
+    // A program's plain value is its position in the list.
     static double V3_API toPlainValue(void* /*face*/, v3_param_id id, double normalized) {
+        if (id == vst3_programs::kParamId) {
+            return vst3_programs::programOf(normalized);
+        }
         return toPlain(id, normalized);
     }
     static double V3_API toNormalizedValue(void* /*face*/, v3_param_id id, double plain) {
+        if (id == vst3_programs::kParamId) {
+            return vst3_programs::valueOf(static_cast<int32_t>(std::lround(plain)));
+        }
         return toNormalized(id, plain);
     }
 
@@ -99,6 +138,9 @@ struct ControllerCalls : PluginBaseCalls {
         component.reportChangesFromProcess();
         if (isTableId(id)) {
             return vst3FromCore(id, component.core.getParameter(static_cast<int32_t>(id)));
+        }
+        if (id == vst3_programs::kParamId) {
+            return component.programValue();
         }
         for (size_t i = 0; i < kMidiControllers.size(); ++i) {
             if (id == idOfController(kMidiControllers[i])) {
@@ -119,6 +161,13 @@ struct ControllerCalls : PluginBaseCalls {
         if (isTableId(id)) {
             component.core.setParameter(static_cast<int32_t>(id), coreFromVst3(id, normalized));
             return V3_OK;
+        }
+        // A program chosen here is applied at once, however often it is chosen.
+        if (id == vst3_programs::kParamId) {
+            return std::isfinite(normalized) &&
+                           component.selectProgram(vst3_programs::programOf(normalized))
+                       ? V3_OK
+                       : V3_FALSE;
         }
         for (size_t i = 0; i < kMidiControllers.size(); ++i) {
             if (id == idOfController(kMidiControllers[i])) {

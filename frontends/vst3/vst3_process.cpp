@@ -1,9 +1,10 @@
 // IAudioProcessor of the instance: the buses' arrangement, the processing
-// setup, and process, which takes note events and parameter changes each at
-// its sample offset, cutting the block there with the instrument's block
-// cutter, as the other front ends take their events. Audio thread for process; the rest on the UI thread. Nothing
-// in process allocates or locks: the host's lists are read in place, through
-// cursors of fixed number.
+// setup, what it needs of the process context (nothing), and process, which
+// takes note events and parameter changes each at its sample offset, cutting
+// the block there with the instrument's block cutter, as the other front ends
+// take their events. Audio thread for process; the rest on the UI thread.
+// Nothing in process allocates or locks: the host's lists are read in place,
+// through cursors of fixed number.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -11,6 +12,7 @@
 
 #include "block_cutter.h"
 #include "vst3_component.h"
+#include "vst3_programs.h"
 
 namespace {
 
@@ -77,6 +79,12 @@ bool Vst3Component::onProcessThread() const {
 }
 
 void Vst3Component::applyPoint(uint32_t id, double value) {
+    if (id == vst3_programs::kParamId) {
+        if (std::isfinite(value)) {
+            selectProgramInProcess(vst3_programs::programOf(value));
+        }
+        return;
+    }
     if (vst3_parameters::isTableId(id)) {
         core.setParameter(static_cast<int32_t>(id), vst3_parameters::coreFromVst3(id, value));
         return;
@@ -220,18 +228,20 @@ v3_result Vst3Component::process(v3_process_data& data) {
 }
 
 struct ProcessorCalls : PluginBaseCalls {
-    // Stereo out; the input stereo, or switched off (no channels).
+    // The buses never change: one stereo input and one stereo output. Any
+    // other arrangement is refused, since accepting it would promise a
+    // layout that the buses would not then report.
     static v3_result V3_API setArrangements(void* /*face*/, v3_speaker_arrangement* inputs,
                                             int32_t inputCount, v3_speaker_arrangement* outputs,
                                             int32_t outputCount) {
-        const bool inputFits = inputCount == 0 || (inputCount == 1 && inputs != nullptr &&
-                                                   (inputs[0] == kStereo || inputs[0] == 0));
+        const bool stereoIn = inputCount == 1 && inputs != nullptr && inputs[0] == kStereo;
         const bool stereoOut = outputCount == 1 && outputs != nullptr && outputs[0] == kStereo;
-        return inputFits && stereoOut ? V3_OK : V3_FALSE;
+        return stereoIn && stereoOut ? V3_OK : V3_FALSE;
     }
-    static v3_result V3_API arrangement(void* /*face*/, int32_t /*direction*/, int32_t index,
+    static v3_result V3_API arrangement(void* /*face*/, int32_t direction, int32_t index,
                                         v3_speaker_arrangement* arrangement) {
-        if (index != 0 || arrangement == nullptr) {
+        if ((direction != V3_INPUT && direction != V3_OUTPUT) || index != 0 ||
+            arrangement == nullptr) {
             return V3_INVALID_ARG;
         }
         *arrangement = kStereo;
@@ -264,3 +274,14 @@ const v3_audio_processor_cpp vst3_tables::kProcessor{
     {ProcessorCalls::setArrangements, ProcessorCalls::arrangement,
      ProcessorCalls::canProcessSampleSize, ProcessorCalls::latency, ProcessorCalls::setupProcessing,
      ProcessorCalls::setProcessing, ProcessorCalls::process, ProcessorCalls::tail}};
+
+// Nothing the instrument plays depends on the transport, the tempo or the
+// time: it asks the host for no part of the process context.
+struct ContextRequirementsCalls : PluginBaseCalls {
+    static uint32_t V3_API requirements(void* /*face*/) { return 0; }
+};
+
+const v3_process_context_requirements_cpp vst3_tables::kContextRequirements{
+    {ContextRequirementsCalls::queryInterface, ContextRequirementsCalls::addRef,
+     ContextRequirementsCalls::release},
+    {ContextRequirementsCalls::requirements}};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "clap_render_support.h"
 #include "param_ids.h"
@@ -242,6 +243,12 @@ TEST_F(ClapRender, EventsThatSayNothingChangeNothing) {
              l.noteOn(300, 128, 1.0);
              l.noteOn(300, -5, 1.0);
          }},
+        {"channels outside MIDI's range, other than the wildcard",
+         [](ClapEventList& l) {
+             l.noteOn(300, 72, 1.0, 16);
+             l.noteOn(300, 72, 1.0, -2);
+             l.noteOff(400, 60, 0.0, -32768);
+         }},
         {"events of a foreign event space",
          [](ClapEventList& l) {
              clap_event_note_t note{};
@@ -294,9 +301,10 @@ TEST_F(ClapRender, EventsThatSayNothingChangeNothing) {
     }
 }
 
-TEST_F(ClapRender, AChokeEndsNotesAsTheirNoteOffsDo) {
-    // In MIDI voices: a choke of one key, and one of every key (-1), against
-    // the note-offs they stand for.
+TEST_F(ClapRender, NoteEndingsMatchTheirKeyAndChannelWithOnlyMinusOneAsTheWildcard) {
+    // In MIDI voices, keys 60, 64 and 67 held; then one note-off or choke.
+    // -1 matches every key or channel; any other key or channel outside
+    // MIDI's range matches nothing, and the event changes nothing.
     auto renderWith = [this](auto addEnding) {
         ClapInstance instance(module);
         EXPECT_NE(instance.plugin(), nullptr) << instance.error();
@@ -322,28 +330,52 @@ TEST_F(ClapRender, AChokeEndsNotesAsTheirNoteOffsDo) {
         }
         return out;
     };
-    auto choke = [](ClapEventList& list, int16_t key) {
-        clap_event_note_t note{};
-        note.header = {sizeof note, 500, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_CHOKE, 0};
-        note.note_id = -1;
-        note.channel = -1;
-        note.key = key;
-        list.add(note.header);
-    };
-    const StereoSamples offs = renderWith([](ClapEventList& list) {
+    const StereoSamples none = renderWith([](ClapEventList&) {});
+    const StereoSamples all = renderWith([](ClapEventList& list) {
         list.noteOff(500, 60);
         list.noteOff(500, 64);
         list.noteOff(500, 67);
     });
-    const StereoSamples chokeAll = renderWith([&](ClapEventList& list) { choke(list, -1); });
-    const StereoSamples oneOff = renderWith([](ClapEventList& list) { list.noteOff(500, 64); });
-    const StereoSamples chokeOne = renderWith([&](ClapEventList& list) { choke(list, 64); });
-    ASSERT_GT(energy(oneOff.left), 1.0);
-    EXPECT_TRUE(sameBits(offs.left, chokeAll.left))
-        << "differs from sample " << firstDifference(offs.left, chokeAll.left);
-    EXPECT_TRUE(sameBits(oneOff.left, chokeOne.left))
-        << "differs from sample " << firstDifference(oneOff.left, chokeOne.left);
-    EXPECT_FALSE(sameBits(offs.left, oneOff.left)) << "the endings must differ to prove anything";
+    const StereoSamples one = renderWith([](ClapEventList& list) { list.noteOff(500, 64); });
+    ASSERT_GT(energy(one.left), 1.0);
+    ASSERT_FALSE(sameBits(none.left, one.left)) << "the endings must differ to prove anything";
+    ASSERT_FALSE(sameBits(all.left, one.left)) << "the endings must differ to prove anything";
+
+    enum class Ends { kNothing, kKey64, kEverything };
+    struct Ending {
+        uint16_t type;
+        int16_t key;
+        int16_t channel;
+        Ends ends;
+    };
+    constexpr uint16_t kOff = CLAP_EVENT_NOTE_OFF;
+    constexpr uint16_t kChoke = CLAP_EVENT_NOTE_CHOKE;
+    const std::vector<Ending> cases{
+        {kChoke, 64, 0, Ends::kKey64},       {kChoke, -1, -1, Ends::kEverything},
+        {kOff, -1, 0, Ends::kEverything},    {kOff, 64, -1, Ends::kKey64},
+        {kChoke, 64, -1, Ends::kKey64},      {kOff, -2, 0, Ends::kNothing},
+        {kOff, -32768, 0, Ends::kNothing},   {kChoke, -2, -1, Ends::kNothing},
+        {kChoke, -32768, 0, Ends::kNothing}, {kOff, 128, 0, Ends::kNothing},
+        {kChoke, 32767, -1, Ends::kNothing}, {kOff, 64, -2, Ends::kNothing},
+        {kOff, 64, 16, Ends::kNothing},      {kChoke, 64, -32768, Ends::kNothing},
+        {kChoke, -1, -2, Ends::kNothing},    {kOff, -1, 16, Ends::kNothing},
+    };
+    for (const Ending& c : cases) {
+        SCOPED_TRACE(std::string(c.type == kOff ? "note-off" : "choke") + " of key " +
+                     std::to_string(c.key) + " on channel " + std::to_string(c.channel));
+        const StereoSamples ended = renderWith([&c](ClapEventList& list) {
+            clap_event_note_t note{};
+            note.header = {sizeof note, 500, CLAP_CORE_EVENT_SPACE_ID, c.type, 0};
+            note.note_id = -1;
+            note.channel = c.channel;
+            note.key = c.key;
+            list.add(note.header);
+        });
+        const StereoSamples& expected =
+            c.ends == Ends::kNothing ? none : (c.ends == Ends::kKey64 ? one : all);
+        EXPECT_TRUE(sameBits(expected.left, ended.left))
+            << "differs from sample " << firstDifference(expected.left, ended.left);
+    }
 }
 
 }  // namespace

@@ -35,8 +35,8 @@
 #include "clap_host.h"
 #endif
 #if defined(LUMIVOX_STATE_LV2)
+#include "factory_presets.h"
 #include "lv2_ports.h"
-#include "lv2_presets.h"
 #include "lv2_test_host.h"
 #endif
 #if defined(LUMIVOX_STATE_STANDALONE)
@@ -525,9 +525,9 @@ TEST(StateRestore, ARestoredInstanceHoldsAndRendersWhatTheSavedOneDid) {
 TEST(StateRestore, EveryLv2PresetSoundsAsItsValuesSetByHand) {
     TestWorld& world = lv2World();
     auto* map = static_cast<LV2_URID_Map*>(world.urids().mapFeature()->data);
-    const std::span<const Lv2Preset> presets = lv2Presets();
+    const std::span<const FactoryPreset> presets = factoryPresets();
     ASSERT_EQ(world.presetUris().size(), presets.size());
-    for (const Lv2Preset& preset : presets) {
+    for (const FactoryPreset& preset : presets) {
         SCOPED_TRACE(preset.label);
         const std::string uri = [&] {
             for (const std::string& u : world.presetUris()) {

@@ -1,9 +1,10 @@
 // The bundle in Ardour 7, headless: ardour/run_sessions.sh builds, exports,
 // saves and reloads the sessions once for the whole suite; the tests read
-// what Ardour listed and exported. Ardour starts rendering its export some
-// cycles after the plug-in started, so two exports of the same sound are
-// compared up to that shift, found by an exact match of a stretch of
-// samples, and then sample for sample over everything they share.
+// what Ardour listed (parameters, presets) and exported. Ardour starts
+// rendering its export some cycles after the plug-in started, so two exports
+// of the same sound are compared up to that shift, found by an exact match of
+// a stretch of samples, and then sample for sample over everything they
+// share.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "factory_presets.h"
 #include "param_ids.h"
 #include "signal_measure.h"
 #include "vst3_host.h"
@@ -72,9 +74,13 @@ std::optional<long> shiftBetween(const std::vector<float>& a, const std::vector<
 class InArdour : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string command = std::string(LUMIVOX_ARDOUR_SCRIPT) + " " + kWork + " " +
-                                    LUMIVOX_VST3_BUNDLE_DIR + " " + LUMIVOX_LV2_BUNDLE_DIR + " > " +
-                                    kWork + ".log 2>&1";
+        std::string labels;
+        for (const FactoryPreset& preset : factoryPresets()) {
+            labels += (labels.empty() ? "" : ",") + std::string(preset.label);
+        }
+        const std::string command =
+            "PRESETS='" + labels + "' " + std::string(LUMIVOX_ARDOUR_SCRIPT) + " " + kWork + " " +
+            LUMIVOX_VST3_BUNDLE_DIR + " " + LUMIVOX_LV2_BUNDLE_DIR + " > " + kWork + ".log 2>&1";
         ran = std::system(command.c_str()) == 0;
     }
     void SetUp() override {
@@ -96,6 +102,26 @@ TEST_F(InArdour, LumivoxLoadsAndListsItsParametersWithTheMenusInSteps) {
     // plug-in's, which Ardour asks for only to draw them).
     EXPECT_EQ(lines[kParamChords], "param 10 Akordy 0 4 true");
     EXPECT_EQ(lines[kParamSelect], "param 11 Vyber 0 5 true");
+}
+
+TEST_F(InArdour, ThePresetMenuListsTheFactoryPresetsAndLoadsOne) {
+    std::ifstream list(kWork + "/presets-dur7.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(list, line);) {
+        lines.push_back(line);
+    }
+    const auto presets = factoryPresets();
+    ASSERT_EQ(lines.size(), presets.size() + 1);
+    for (size_t i = 0; i < presets.size(); ++i) {
+        EXPECT_EQ(lines[i], "preset " + std::string(presets[i].label) + " listed");
+    }
+    // The last preset's chord menu, which differs from the session's DUR7,
+    // as Ardour's own control shows it after loading.
+    const FactoryPreset& last = presets.back();
+    std::ostringstream expected;
+    expected << "loaded " << last.label << " chords " << last.state.plain[kParamChords];
+    ASSERT_NE(last.state.plain[kParamChords], 3.0F);
+    EXPECT_EQ(lines.back(), expected.str());
 }
 
 TEST_F(InArdour, Dur7SetThroughTheChordParameterSoundsTheFourRoots) {

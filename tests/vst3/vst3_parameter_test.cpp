@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(Vst3Parameters, EveryRowOfTheTableIsListedWithItsStepsAndFlags) {
-    ASSERT_EQ(host.parameterCount(), kNumParams + 3);
+    // The table's rows, the three hidden controllers, the program change.
+    ASSERT_EQ(host.parameterCount(), kNumParams + 3 + 1);
     for (int32_t i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         const v3_param_info info = host.parameterInfo(i);
@@ -129,14 +130,14 @@ TEST_F(Vst3Parameters, BadIdsAndValuesGetADefinedAnswerAndChangeNothing) {
     v3_param_info info{};
     v3_edit_controller** c = host.controller();
     EXPECT_EQ(v3_cpp_obj(c)->get_parameter_info(c, -1, &info), V3_INVALID_ARG);
-    EXPECT_EQ(v3_cpp_obj(c)->get_parameter_info(c, kNumParams + 3, &info), V3_INVALID_ARG);
+    EXPECT_EQ(v3_cpp_obj(c)->get_parameter_info(c, kNumParams + 4, &info), V3_INVALID_ARG);
 }
 
 TEST_F(Vst3Parameters, ControllersMapToHiddenParametersOnEveryChannel) {
     v3_midi_mapping** map = host.midiMapping();
     ASSERT_NE(map, nullptr);
     std::vector<uint32_t> hidden;
-    for (int32_t i = kNumParams; i < host.parameterCount(); ++i) {
+    for (int32_t i = kNumParams; i < kNumParams + 3; ++i) {
         const v3_param_info info = host.parameterInfo(i);
         EXPECT_NE(info.flags & V3_PARAM_IS_HIDDEN, 0);
         hidden.push_back(info.param_id);

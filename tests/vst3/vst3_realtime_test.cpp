@@ -29,6 +29,8 @@ TEST(Vst3Realtime, ProcessNeverAllocatesOrLocks) {
         ASSERT_EQ(v3_cpp_obj(map)->get_midi_controller_assignment(map, 0, 0, cc, &id), V3_OK);
         controllers.push_back(id);
     }
+    // The factory presets' program change, listed last.
+    const uint32_t programs = host.parameterInfo(host.parameterCount() - 1).param_id;
     std::vector<float> left;
     std::vector<float> right;
     std::minstd_rand random(11);
@@ -47,6 +49,9 @@ TEST(Vst3Realtime, ProcessNeverAllocatesOrLocks) {
         }
         if (cycle % 13 == 0) {
             changes.push_back({controllers[random() % 3], at(), (random() % 128) / 127.0});
+        }
+        if (cycle % 17 == 0) {
+            changes.push_back({programs, at(), (random() % 6) / 5.0});
         }
         std::vector<Vst3Note> notes{{at(), true, static_cast<int16_t>(40 + random() % 40), 0.8F},
                                     {at(), false, static_cast<int16_t>(40 + random() % 40), 0.0F}};

@@ -154,27 +154,66 @@ TEST(Vst3Render, ProcessRefusesWhatItCannotRender) {
     EXPECT_EQ(host.normalized(kParamNote), 1.0);
 }
 
-TEST(Vst3Render, OnlyStereoOutWithAStereoOrSwitchedOffInputIsAccepted) {
+TEST(Vst3Render, OnlyTheArrangementTheBusesHaveIsAcceptedAndNoneChangesThem) {
+    // The buses are a stereo input and a stereo output, always: accepting
+    // any other arrangement would promise what the buses do not then report.
     Vst3Host host(LUMIVOX_VST3_BUNDLE_DIR);
+    ASSERT_TRUE(host.ok()) << host.error();
     v3_audio_processor** processor = host.processor();
+    v3_component** component = host.component();
     constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
     constexpr v3_speaker_arrangement kMono = V3_SPEAKER_C;
     struct Case {
+        const char* name;
         std::vector<v3_speaker_arrangement> in;
         std::vector<v3_speaker_arrangement> out;
         bool accepted;
     };
     const std::vector<Case> cases{
-        {{kStereo}, {kStereo}, true}, {{}, {kStereo}, true},
-        {{0}, {kStereo}, true},       {{kMono}, {kStereo}, false},
-        {{kStereo}, {kMono}, false},  {{kStereo}, {kStereo, kStereo}, false},
-        {{kStereo}, {}, false}};
+        {"stereo in, stereo out", {kStereo}, {kStereo}, true},
+        {"no input bus", {}, {kStereo}, false},
+        {"an empty input", {0}, {kStereo}, false},
+        {"a mono input", {kMono}, {kStereo}, false},
+        {"a mono output", {kStereo}, {kMono}, false},
+        {"an empty output", {kStereo}, {0}, false},
+        {"two output buses", {kStereo}, {kStereo, kStereo}, false},
+        {"two input buses", {kStereo, kStereo}, {kStereo}, false},
+        {"no output bus", {kStereo}, {}, false},
+        {"no buses", {}, {}, false},
+    };
     for (Case c : cases) {
+        SCOPED_TRACE(c.name);
         const v3_result result = v3_cpp_obj(processor)->set_bus_arrangements(
-            processor, c.in.data(), static_cast<int32_t>(c.in.size()), c.out.data(),
-            static_cast<int32_t>(c.out.size()));
-        EXPECT_EQ(result == V3_OK, c.accepted) << c.in.size() << " in, " << c.out.size() << " out";
+            processor, c.in.empty() ? nullptr : c.in.data(), static_cast<int32_t>(c.in.size()),
+            c.out.empty() ? nullptr : c.out.data(), static_cast<int32_t>(c.out.size()));
+        EXPECT_EQ(result, c.accepted ? V3_OK : V3_FALSE);
+        for (const int32_t direction : {V3_INPUT, V3_OUTPUT}) {
+            v3_speaker_arrangement now = 0;
+            EXPECT_EQ(v3_cpp_obj(processor)->get_bus_arrangement(processor, direction, 0, &now),
+                      V3_OK);
+            EXPECT_EQ(now, kStereo) << (direction == V3_INPUT ? "input" : "output");
+            EXPECT_EQ(v3_cpp_obj(component)->get_bus_count(component, V3_AUDIO, direction), 1);
+            v3_bus_info info{};
+            EXPECT_EQ(v3_cpp_obj(component)->get_bus_info(component, V3_AUDIO, direction, 0, &info),
+                      V3_OK);
+            EXPECT_EQ(info.channel_count, 2);
+        }
     }
+    v3_speaker_arrangement unused = 0;
+    EXPECT_EQ(v3_cpp_obj(processor)->get_bus_arrangement(processor, V3_OUTPUT, 1, &unused),
+              V3_INVALID_ARG);
+    EXPECT_EQ(v3_cpp_obj(processor)->get_bus_arrangement(processor, 2, 0, &unused), V3_INVALID_ARG);
+
+    // Still playing through the buses it has, the input passed on by Bypass.
+    host.start(kRate, 256);
+    const std::vector<float> inLeft(256, 0.25F);
+    const std::vector<float> inRight(256, -0.5F);
+    std::vector<float> left;
+    std::vector<float> right;
+    ASSERT_EQ(host.process(256, left, right, {{kParamBypass, 0, 1.0}}, {}, &inLeft, &inRight),
+              V3_OK);
+    EXPECT_EQ(left, inLeft);
+    EXPECT_EQ(right, inRight);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 -- sets its parameters in order (the engine runs a few cycles after each, so
 -- that the voice selection and the levels arrive one after the other, as a
 -- user's moves do, however busy the machine is), lists the parameters,
--- exports two seconds and saves.
+-- exports two seconds and saves; then lists the plug-in's presets and loads
+-- the last one.
 -- Everything comes from the environment: SESSION_DIR, SESSION_NAME,
 -- PLUGIN_TYPE (VST3 or LV2), INITIAL and SETTINGS ("index=plain,..."), EXPORT_DIR,
--- EXPORT_PRESET.
+-- EXPORT_PRESET, PRESETS.
 local dir = os.getenv("SESSION_DIR")
 local name = os.getenv("SESSION_NAME")
 local ptype = os.getenv("PLUGIN_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
@@ -70,6 +71,23 @@ print("exported " .. name)
 
 Session:save_state("", false, false, false, false, false)
 print("saved " .. name)
+
+-- Each of PRESETS ("label,label,...") as Ardour's preset menu finds it, and
+-- the chord menu (parameter 10) after loading the last, once the session is
+-- saved without it.
+local last = nil
+for label in string.gmatch(os.getenv("PRESETS") or "", "[^,]+") do
+  local rec = plug:preset_by_label(label)
+  print(string.format("preset %s %s", label, rec ~= nil and "listed" or "missing"))
+  if rec ~= nil then
+    last = rec
+  end
+end
+if last ~= nil then
+  assert(plug:load_preset(last), "cannot load " .. last.label)
+  cycles(3)
+  print(string.format("loaded %s chords %g", last.label, ARDOUR.LuaAPI.get_processor_param(proc, 10)))
+end
 plug = nil
 proc = nil
 track = nil

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the bundles in Ardour 7, headless, and leaves what the test reads in
-# WORK: params-*.txt (the parameter lists Ardour read) and out/*.wav (float
+# WORK: params-*.txt (the parameter lists Ardour read), presets-*.txt (the
+# presets it listed, and the last one loaded) and out/*.wav (float
 # exports of two seconds). Sessions: "dur7" and "lv2" (the same settings in
 # the VST3 and the LV2 plug-in), "voices" (levels of their own for each voice
 # of a DUR12 chord), saved and then reloaded in a new process.
@@ -58,6 +59,7 @@ make_session() {
   SESSION_DIR=$work/sessions/$name SESSION_NAME=$name PLUGIN_TYPE=$type INITIAL=$initial SETTINGS=$settings \
     step "$work/$name.log" "$work/sessions/$name $work/out/$name-before.wav" ardour7-lua "$here/make_session.lua"
   grep '^param ' "$work/$name.log" >"$work/params-$name.txt"
+  grep '^preset \|^loaded ' "$work/$name.log" >"$work/presets-$name.txt" || true
 }
 
 # Plain values as Ardour shows them: Akordy 3 is DUR7; levels in percent.

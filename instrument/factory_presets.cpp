@@ -1,6 +1,6 @@
 // The registrations behind the shipped presets, each made a whole state as
 // the instrument saves one. Built once on first use, any thread.
-#include "lv2_presets.h"
+#include "factory_presets.h"
 
 #include <array>
 #include <cstring>
@@ -69,8 +69,8 @@ InstrumentState stateOf(const Registration& registration) {
     return state;
 }
 
-std::array<Lv2Preset, kRegistrations.size()> buildPresets() {
-    std::array<Lv2Preset, kRegistrations.size()> presets{};
+std::array<FactoryPreset, kRegistrations.size()> buildPresets() {
+    std::array<FactoryPreset, kRegistrations.size()> presets{};
     for (size_t i = 0; i < kRegistrations.size(); ++i) {
         presets[i] = {kRegistrations[i].slug, kRegistrations[i].label, stateOf(kRegistrations[i])};
     }
@@ -79,7 +79,7 @@ std::array<Lv2Preset, kRegistrations.size()> buildPresets() {
 
 }  // namespace
 
-std::span<const Lv2Preset> lv2Presets() {
-    static const std::array<Lv2Preset, kRegistrations.size()> presets = buildPresets();
+std::span<const FactoryPreset> factoryPresets() {
+    static const std::array<FactoryPreset, kRegistrations.size()> presets = buildPresets();
     return presets;
 }

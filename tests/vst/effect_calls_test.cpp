@@ -1,10 +1,20 @@
 // What the effect makes of the host's calls before the instrument sees them:
-// its event lists.
+// its event lists and its bypass switch.
 #include <gtest/gtest.h>
 
 #include "effect_fixture.h"
 
 namespace {
+
+using DispatchTest = EffectTest;
+
+TEST_F(DispatchTest, BypassGoesThroughSetParameter) {
+    EXPECT_FALSE(effect->setBypass(true));
+    EXPECT_EQ(effect->paramValue(kParamBypass), 1.0F);
+    EXPECT_TRUE(automations().size() == 5U) << "not reported to the host";
+    effect->setBypass(false);
+    EXPECT_EQ(effect->paramValue(kParamBypass), 0.0F);
+}
 
 class MidiOnTest : public EffectTest {
 protected:

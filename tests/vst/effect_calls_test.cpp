@@ -1,12 +1,15 @@
 // What the effect makes of the host's calls before the instrument sees them:
-// its event lists and its bypass switch.
+// its event lists, its bypass switch and the buffers it is handed.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "effect_fixture.h"
 
 namespace {
 
 using DispatchTest = EffectTest;
+using AudioTest = EffectTest;
 
 TEST_F(DispatchTest, BypassGoesThroughSetParameter) {
     EXPECT_FALSE(effect->setBypass(true));
@@ -38,6 +41,20 @@ TEST_F(MidiOnTest, MalformedListsChangeNothing) {
     EXPECT_EQ(effect->processEvents(&list), 1);
     EXPECT_FALSE(effect->hasSeenNotes());
     EXPECT_EQ(effect->voiceNote(0), -1);
+}
+
+TEST_F(AudioTest, BadBuffersAndLengthsAreIgnored) {
+    effect->setParameter(kParamHarm1, 1.0F);
+    effect->processReplacing(nullptr, nullptr, 64);
+    std::vector<float> left(4, 2.0F);
+    float* outputs[2] = {left.data(), nullptr};
+    effect->processReplacing(nullptr, outputs, 0);
+    effect->processReplacing(nullptr, outputs, -5);
+    EXPECT_EQ(left, std::vector<float>(4, 2.0F));
+    effect->processReplacing(nullptr, outputs, 4);
+    EXPECT_NE(left, std::vector<float>(4, 2.0F));
+    effect->setParameter(kParamBypass, 1.0F);
+    effect->processReplacing(nullptr, outputs, 4);  // no inputs to copy
 }
 
 }  // namespace

@@ -27,6 +27,17 @@ protected:
     }
 };
 
+// The fixture's events are as short as some hosts make them: only their three
+// data bytes count, and they wait for the block they came with.
+TEST_F(MidiOnTest, ANoteListTakesEffectWithTheNextBlock) {
+    sendEvents({{0x90, 60, 100}, {0x90, 64, 90}});
+    EXPECT_EQ(effect->voiceNote(0), -1) << "not before the block";
+    renderLeft(16);
+    EXPECT_EQ(effect->voiceNote(0), 60);
+    EXPECT_EQ(effect->voiceNote(1), 64);
+    EXPECT_EQ(effect->voiceVelocity(1), 90);
+}
+
 TEST_F(MidiOnTest, MalformedListsChangeNothing) {
     VstEvents empty{};
     empty.numEvents = -3;

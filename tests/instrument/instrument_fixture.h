@@ -77,7 +77,7 @@ protected:
         instrument.process(nullptr, outputs, frames, kSampleRate);
         return left;
     }
-    // Messages of up to three bytes, in order, before the next block.
+    // Three-byte messages, handed over in order before the next block.
     void noteEvents(const std::vector<std::vector<int>>& messages) {
         for (const std::vector<int>& message : messages) {
             instrument.handleMidi(static_cast<uint8_t>(message[0]),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "instrument.h"
@@ -52,7 +53,22 @@ protected:
     InstrumentTest(const InstrumentTest&) = delete;
     InstrumentTest& operator=(const InstrumentTest&) = delete;
 
+    // A new instance in place of the old one, as a new test starts with: its
+    // oscillators at their start, and only its construction's reports kept.
+    void renew() {
+        instrument.setView(nullptr);
+        made.reset();
+        recorder.reports.clear();
+        made.emplace(&recorder);
+        instrument.setView(&recorder);
+    }
+
     void forget() { recorder.reports.clear(); }
+    [[nodiscard]] std::vector<Report> automations() const {
+        return recorder.of(Report::Kind::Automate);
+    }
+    [[nodiscard]] std::vector<Report> changes() const { return recorder.of(Report::Kind::Changed); }
+    [[nodiscard]] const CChordEngine& engine() const { return instrument.chordEngine(); }
 
     std::vector<float> renderLeft(int32_t frames) {
         std::vector<float> left(static_cast<size_t>(frames));
@@ -61,7 +77,21 @@ protected:
         instrument.process(nullptr, outputs, frames, kSampleRate);
         return left;
     }
+    // Three-byte messages, handed over in order before the next block.
+    void noteEvents(const std::vector<std::vector<int>>& messages) {
+        for (const std::vector<int>& message : messages) {
+            instrument.handleMidi(static_cast<uint8_t>(message[0]),
+                                  static_cast<uint8_t>(message[1]),
+                                  static_cast<uint8_t>(message[2]));
+        }
+    }
 
     RecordingHost recorder;
-    CInstrument instrument{&recorder};
+
+private:
+    std::optional<CInstrument> made{std::in_place, &recorder};
+
+protected:
+    // The same object across renew: the new instance is built in the old one's place.
+    CInstrument& instrument = *made;
 };

@@ -1,5 +1,4 @@
-// An effect object with a host that records what the effect reports, and an
-// editor that records what the effect tells it.
+// An effect object with a host that records what the effect reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,32 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "aeff_editor.h"
 #include "vst_template.h"
 
 struct Report {
     int32_t opcode;
     int32_t index;
     float value;
-};
-
-// Sits where the effect's editor sits and hears what the instrument tells its view.
-class RecordingEditor : public AEffEditor, public InstrumentView {
-public:
-    explicit RecordingEditor(CVSTTemplate* effect)
-        : AEffEditor(effect), instrument(effect->instrument()) {
-        instrument.setView(this);
-    }
-    ~RecordingEditor() override { instrument.setView(nullptr); }
-    RecordingEditor(const RecordingEditor&) = delete;
-    RecordingEditor& operator=(const RecordingEditor&) = delete;
-    void parameterChanged(int32_t index, float value) override {
-        changes.push_back({0, index, value});
-    }
-    std::vector<Report> changes;
-
-private:
-    CInstrument& instrument;
 };
 
 class EffectTest : public testing::Test {
@@ -49,13 +28,10 @@ protected:
         return 0;
     }
 
-    static AEffEditor* makeEditor(CVSTTemplate* effect) { return new RecordingEditor(effect); }
-
     void SetUp() override {
         current = this;
-        effect = std::make_unique<CVSTTemplate>(&EffectTest::host, &EffectTest::makeEditor);
+        effect = std::make_unique<CVSTTemplate>(&EffectTest::host);
         effect->getAeffect()->user = this;
-        editor = static_cast<RecordingEditor*>(effect->getEditor());
     }
     void TearDown() override { current = nullptr; }
 
@@ -68,11 +44,6 @@ protected:
         }
         return found;
     }
-    void forget() {
-        reports.clear();
-        editor->changes.clear();
-    }
-    const CChordEngine& engine() const { return effect->chordEngine(); }
 
     std::vector<float> renderLeft(int frames) {
         std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
@@ -80,7 +51,8 @@ protected:
         effect->processReplacing(nullptr, outputs, frames);
         return left;
     }
-    void noteEvents(const std::vector<std::vector<int>>& messages) {
+    // One list of MIDI messages, every one at the block's first frame.
+    void sendEvents(const std::vector<std::vector<int>>& messages) {
         std::vector<VstMidiEvent> midi(messages.size());
         std::vector<VstEvent*> pointers;
         for (size_t i = 0; i < messages.size(); ++i) {
@@ -98,13 +70,9 @@ protected:
             list->events[i] = pointers[i];
         }
         EXPECT_EQ(effect->processEvents(list), 1);
-        // The events belong to the next block; one of no frames applies them.
-        float* outputs[2] = {nullptr, nullptr};
-        effect->processReplacing(nullptr, outputs, 0);
     }
 
     static inline EffectTest* current = nullptr;
     std::unique_ptr<CVSTTemplate> effect;
-    RecordingEditor* editor = nullptr;
     std::vector<Report> reports;
 };

@@ -1,4 +1,4 @@
-// Smooth as a player hears it through the effect: the largest step between
+// Smooth as a player hears it from the instrument: the largest step between
 // two samples at every kind of amplitude change, against the largest step
 // of the sound while it holds still, and the slots that MIDI notes take
 // while released notes fade.
@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "effect_fixture.h"
+#include "instrument_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kOff = 0x80;
 constexpr float kSmooth5Ms = 0.1F;  // normalized: the curve is the square of the position
 constexpr int32_t kRate = 44100;
 
-class SmoothTest : public EffectTest {
+class SmoothTest : public InstrumentTest {
 public:
     void play(const std::vector<std::vector<int>>& messages) { noteEvents(messages); }
 
@@ -28,7 +28,7 @@ public:
         std::vector<float> left(static_cast<size_t>(frames));
         std::vector<float> right(static_cast<size_t>(frames));
         float* outputs[2] = {left.data(), right.data()};
-        effect->processReplacing(nullptr, outputs, frames);
+        instrument.process(nullptr, outputs, frames, kRate);
         channelsAlike = channelsAlike && left == right;
         played.insert(played.end(), left.begin(), left.end());
     }
@@ -52,9 +52,9 @@ public:
     bool channelsAlike = true;
 };
 
-void setLevels(CVSTTemplate& effect, const std::vector<float>& percent) {
+void setLevels(CInstrument& instrument, const std::vector<float>& percent) {
     for (size_t h = 0; h < percent.size(); ++h) {
-        effect.setParameter(kParamHarm1 + static_cast<int32_t>(h), percent[h] / 100.0F);
+        instrument.setParameter(kParamHarm1 + static_cast<int32_t>(h), percent[h] / 100.0F);
     }
 }
 
@@ -63,8 +63,8 @@ void setLevels(CVSTTemplate& effect, const std::vector<float>& percent) {
 struct Edge {
     const char* what;
     bool midi;
-    std::function<void(SmoothTest&, CVSTTemplate&)> before;
-    std::function<void(SmoothTest&, CVSTTemplate&)> change;
+    std::function<void(SmoothTest&, CInstrument&)> before;
+    std::function<void(SmoothTest&, CInstrument&)> change;
 };
 
 void chordOn(SmoothTest& t) { t.play({{kOn, 60, 100}, {kOn, 64, 100}, {kOn, 67, 100}}); }
@@ -77,16 +77,15 @@ protected:
     double edgeOverHeld(const Edge& edge, float smooth) {
         played.clear();
         channelsAlike = true;
-        SetUp();
-        effect->setSampleRate(static_cast<float>(kRate));
-        effect->setParameter(kParamMidi, edge.midi ? 1.0F : 0.0F);
+        renew();
+        instrument.setParameter(kParamMidi, edge.midi ? 1.0F : 0.0F);
         // Quiet enough for five voices never to reach the peak guard.
-        setLevels(*effect, {40, 20, 10, 0, 4});
-        effect->setParameter(kParamSmooth, smooth);
-        edge.before(*this, *effect);
+        setLevels(instrument, {40, 20, 10, 0, 4});
+        instrument.setParameter(kParamSmooth, smooth);
+        edge.before(*this, instrument);
         renderSeconds(0.3);
         const size_t at = now();
-        edge.change(*this, *effect);
+        edge.change(*this, instrument);
         renderSeconds(0.3);
         const auto ms = [](double m) { return static_cast<size_t>(m * kRate / 1000.0); };
         const double held = std::max(largestStep(at - ms(200), at - ms(20)),
@@ -101,27 +100,27 @@ protected:
 // guard lowers Volume through the same parameter path as the Volume case.)
 TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
     const Edge kEdges[] = {
-        {"note-on of a chord", true, [](SmoothTest&, CVSTTemplate&) {},
-         [](SmoothTest& t, CVSTTemplate&) { chordOn(t); }},
-        {"note-off of a chord", true, [](SmoothTest& t, CVSTTemplate&) { chordOn(t); },
-         [](SmoothTest& t, CVSTTemplate&) { chordOff(t); }},
+        {"note-on of a chord", true, [](SmoothTest&, CInstrument&) {},
+         [](SmoothTest& t, CInstrument&) { chordOn(t); }},
+        {"note-off of a chord", true, [](SmoothTest& t, CInstrument&) { chordOn(t); },
+         [](SmoothTest& t, CInstrument&) { chordOff(t); }},
         {"velocity of a held note", true,
-         [](SmoothTest& t, CVSTTemplate&) {
+         [](SmoothTest& t, CInstrument&) {
              t.play({{kOn, 62, 20}});
          },
-         [](SmoothTest& t, CVSTTemplate&) {
+         [](SmoothTest& t, CInstrument&) {
              t.play({{kOn, 62, 127}});
          }},
         {"chord DUR to DUR7", false,
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 0.0F); },
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 3.0F); }},
+         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 0.0F); },
+         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 3.0F); }},
         {"chord TON to DUR12", false,
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 2.0F); },
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamChords, 4.0F); }},
-        {"harmonic level", false, [](SmoothTest&, CVSTTemplate& e) { setLevels(e, {5}); },
-         [](SmoothTest&, CVSTTemplate& e) { setLevels(e, {100}); }},
-        {"Volume", false, [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamVolume, 0.02F); },
-         [](SmoothTest&, CVSTTemplate& e) { e.setParameter(kParamVolume, 1.0F); }},
+         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 2.0F); },
+         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 4.0F); }},
+        {"harmonic level", false, [](SmoothTest&, CInstrument& e) { setLevels(e, {5}); },
+         [](SmoothTest&, CInstrument& e) { setLevels(e, {100}); }},
+        {"Volume", false, [](SmoothTest&, CInstrument& e) { e.setParameter(kParamVolume, 0.02F); },
+         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamVolume, 1.0F); }},
     };
     for (const Edge& edge : kEdges) {
         SCOPED_TRACE(edge.what);
@@ -139,15 +138,14 @@ TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
 class SmoothSlots : public SmoothTest {
 protected:
     void SetUp() override {
-        SmoothTest::SetUp();
-        effect->setSampleRate(static_cast<float>(kRate));
-        effect->setParameter(kParamMidi, 1.0F);
-        setLevels(*effect, {80, 40});
+        renew();
+        instrument.setParameter(kParamMidi, 1.0F);
+        setLevels(instrument, {80, 40});
     }
     std::vector<int> slots() const {
         std::vector<int> notes;
         for (int s = 0; s < kNumVoiceSlots; ++s) {
-            notes.push_back(effect->voiceNote(s));
+            notes.push_back(instrument.voiceNote(s));
         }
         return notes;
     }
@@ -202,7 +200,7 @@ TEST_F(SmoothSlots, AFadingSlotTakesNoNewPitchUntilItIsSilent) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (smooth ? ", Smooth 5 ms" : ", Smooth 0"));
             SetUp();
-            effect->setParameter(kParamSmooth, smooth ? kSmooth5Ms : 0.0F);
+            instrument.setParameter(kParamSmooth, smooth ? kSmooth5Ms : 0.0F);
             for (const Step& step : c.steps) {
                 noteEvents(step.messages);
                 if (step.frames > 0) {
@@ -217,7 +215,7 @@ TEST_F(SmoothSlots, AFadingSlotTakesNoNewPitchUntilItIsSilent) {
 // A released note fades at its own pitch; once taken again the slot turns
 // to the new pitch with no step in the wave.
 TEST_F(SmoothSlots, AStolenFadingSlotChangesPitchWithoutAStep) {
-    effect->setParameter(kParamSmooth, kSmooth5Ms);
+    instrument.setParameter(kParamSmooth, kSmooth5Ms);
     noteEvents({{kOn, 60, 100}, {kOn, 61, 100}, {kOn, 62, 100}, {kOn, 63, 100}, {kOn, 64, 100}});
     render(4096);
     const double held = largestStep(1024, now());
@@ -227,7 +225,7 @@ TEST_F(SmoothSlots, AStolenFadingSlotChangesPitchWithoutAStep) {
     noteEvents({{kOn, 84, 100}});
     const size_t at = now();
     render(1024);
-    EXPECT_EQ(effect->voiceNote(2), 84);
+    EXPECT_EQ(instrument.voiceNote(2), 84);
     EXPECT_LE(largestStep(at - 1, now()), 1.5 * std::max(held, largestStep(at + 512, now())));
 }
 

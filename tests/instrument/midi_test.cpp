@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "effect_fixture.h"
+#include "instrument_fixture.h"
 
 namespace {
 
-using MidiTest = EffectTest;
+using MidiTest = InstrumentTest;
 
 constexpr int kOn = 0x90;
 constexpr int kOff = 0x80;
@@ -29,7 +29,7 @@ TEST_F(MidiTest, MidiOffRetunesTheNoteParameterAndTellsTheHost) {
                    Case{85, 1048.0F}, Case{127, 1048.0F}}) {
         forget();
         noteEvents({{kOn, c.note, 100}});
-        EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), c.hz) << c.note;
+        EXPECT_FLOAT_EQ(instrument.paramValue(kParamNote), c.hz) << c.note;
         ASSERT_EQ(automations().size(), 1U);
         EXPECT_EQ(automations()[0].index, kParamNote);
         EXPECT_FLOAT_EQ(automations()[0].value, normalizeValue(kParamNote, noteFrequency(c.note)));
@@ -38,23 +38,23 @@ TEST_F(MidiTest, MidiOffRetunesTheNoteParameterAndTellsTheHost) {
 
 TEST_F(MidiTest, MidiOffTakesTheLastNoteEvenAReleasedOne) {
     noteEvents({{kOn, 60, 100}, {kOn, 64, 100}, {kOff, 60, 64}});
-    EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), 261.62555F);
-    EXPECT_EQ(effect->voiceNote(0), -1) << "slots are untouched";
+    EXPECT_FLOAT_EQ(instrument.paramValue(kParamNote), 261.62555F);
+    EXPECT_EQ(instrument.voiceNote(0), -1) << "slots are untouched";
     noteEvents({{kOn, 72, 0}});
-    EXPECT_FLOAT_EQ(effect->paramValue(kParamNote), 523.2511F);
+    EXPECT_FLOAT_EQ(instrument.paramValue(kParamNote), 523.2511F);
 }
 
-class MidiOnTest : public EffectTest {
+class MidiOnTest : public InstrumentTest {
 protected:
     void SetUp() override {
-        EffectTest::SetUp();
-        effect->setParameter(kParamMidi, 1.0F);
+        InstrumentTest::SetUp();
+        instrument.setParameter(kParamMidi, 1.0F);
     }
     std::vector<int> slots() const {
         std::vector<int> notes;
         notes.reserve(kNumVoiceSlots);
         for (int s = 0; s < kNumVoiceSlots; ++s) {
-            notes.push_back(effect->voiceNote(s));
+            notes.push_back(instrument.voiceNote(s));
         }
         return notes;
     }
@@ -65,7 +65,7 @@ TEST_F(MidiOnTest, NotesTakeTheLowestFreeSlot) {
     EXPECT_EQ(slots(), (std::vector<int>{60, 64, 67, -1, -1}));
     noteEvents({{kOff, 64, 64}});
     EXPECT_EQ(slots(), (std::vector<int>{60, -1, 67, -1, -1}));
-    EXPECT_EQ(effect->voiceVelocity(1), 0);
+    EXPECT_EQ(instrument.voiceVelocity(1), 0);
     noteEvents({{kOn, 72, 127}});
     EXPECT_EQ(slots(), (std::vector<int>{60, 72, 67, -1, -1}));
     EXPECT_EQ(engine().voiceFrequency(1), noteFrequency(72));
@@ -77,7 +77,7 @@ TEST_F(MidiOnTest, AHeldNoteOnlyChangesItsVelocity) {
     noteEvents({{kOn, 40, 10}, {kOn, 41, 10}, {kOn, 60, 10}, {kOff, 40, 0}});
     noteEvents({{kOn, 60, 50}});
     EXPECT_EQ(slots(), (std::vector<int>{-1, 41, 60, -1, -1}));
-    EXPECT_EQ(effect->voiceVelocity(2), 50);
+    EXPECT_EQ(instrument.voiceVelocity(2), 50);
 }
 
 TEST_F(MidiOnTest, ASixthNoteIsNeverHeard) {
@@ -96,15 +96,15 @@ TEST_F(MidiOnTest, ASixthNoteIsNeverHeard) {
 TEST_F(MidiOnTest, ChannelsShareSlotsAndZeroVelocityReleases) {
     noteEvents({{0x91, 60, 100}, {0x9A, 60, 30}});
     EXPECT_EQ(slots(), (std::vector<int>{60, -1, -1, -1, -1}));
-    EXPECT_EQ(effect->voiceVelocity(0), 30);
+    EXPECT_EQ(instrument.voiceVelocity(0), 30);
     noteEvents({{0x95, 60, 0}});
     EXPECT_EQ(slots(), (std::vector<int>{-1, -1, -1, -1, -1}));
 }
 
 TEST_F(MidiOnTest, ANoteOnAndItsOffInOneListAreNotHeardButSeen) {
-    effect->setParameter(kParamHarm1, 1.0F);
+    instrument.setParameter(kParamHarm1, 1.0F);
     noteEvents({{kOn, 69, 127}, {kOff, 69, 0}});
-    EXPECT_TRUE(effect->hasSeenNotes());
+    EXPECT_TRUE(instrument.hasSeenNotes());
     EXPECT_EQ(engine().velocity(0), 0.0F);
     EXPECT_EQ(engine().voiceFrequency(0), 0.0F);
     for (float s : renderLeft(64)) {
@@ -114,43 +114,27 @@ TEST_F(MidiOnTest, ANoteOnAndItsOffInOneListAreNotHeardButSeen) {
 
 TEST_F(MidiOnTest, OtherMessagesAreSkippedWithoutAVoiceUpdate) {
     noteEvents({{0xB0, 64, 127}, {0xB3, 123, 0}, {0xE0, 0, 64}, {0xC0, 5, 0}, {0xF8, 0, 0}});
-    EXPECT_FALSE(effect->hasSeenNotes());
+    EXPECT_FALSE(instrument.hasSeenNotes());
     noteEvents({});
-    EXPECT_FALSE(effect->hasSeenNotes());
+    EXPECT_FALSE(instrument.hasSeenNotes());
 }
 
 TEST_F(MidiOnTest, DataBytesAreMaskedToSevenBits) {
     noteEvents({{kOn, 0x80 | 60, 0x80 | 100}});
-    EXPECT_EQ(effect->voiceNote(0), 60);
-    EXPECT_EQ(effect->voiceVelocity(0), 100);
+    EXPECT_EQ(instrument.voiceNote(0), 60);
+    EXPECT_EQ(instrument.voiceVelocity(0), 100);
 }
 
 TEST_F(MidiOnTest, SlotsSurviveSwitchingMidiOffAndOn) {
     noteEvents({{kOn, 60, 100}});
-    effect->setParameter(kParamMidi, 0.0F);
+    instrument.setParameter(kParamMidi, 0.0F);
     noteEvents({{kOff, 60, 0}});  // retunes only
-    effect->setParameter(kParamMidi, 1.0F);
-    EXPECT_FALSE(effect->hasSeenNotes());
-    EXPECT_EQ(effect->voiceNote(0), 60);
+    instrument.setParameter(kParamMidi, 1.0F);
+    EXPECT_FALSE(instrument.hasSeenNotes());
+    EXPECT_EQ(instrument.voiceNote(0), 60);
     noteEvents({{kOn, 64, 100}});
     EXPECT_EQ(slots(), (std::vector<int>{60, 64, -1, -1, -1}));
     EXPECT_EQ(engine().voiceFrequency(0), noteFrequency(60)) << "the held note sounds again";
-}
-
-TEST_F(MidiOnTest, MalformedListsChangeNothing) {
-    VstEvents empty{};
-    empty.numEvents = -3;
-    EXPECT_EQ(effect->processEvents(&empty), 1);
-    EXPECT_EQ(effect->processEvents(nullptr), 1);
-    VstEvent sysex{};
-    sysex.type = kVstSysExType;
-    VstEvents list{};
-    list.numEvents = 2;
-    list.events[0] = &sysex;
-    list.events[1] = nullptr;
-    EXPECT_EQ(effect->processEvents(&list), 1);
-    EXPECT_FALSE(effect->hasSeenNotes());
-    EXPECT_EQ(effect->voiceNote(0), -1);
 }
 
 constexpr int kPedal = 0xB0;  // a controller on channel 1; the number follows
@@ -172,7 +156,7 @@ TEST_P(ControllerTest, SlotsAfterThePerformance) {
     EXPECT_EQ(slots(), c.notes);
     std::vector<int> velocities;
     for (int s = 0; s < kNumVoiceSlots; ++s) {
-        velocities.push_back(effect->voiceVelocity(s));
+        velocities.push_back(instrument.voiceVelocity(s));
         // What the engine plays follows the slots.
         EXPECT_EQ(engine().voiceFrequency(s), c.notes[s] < 0 ? 0.0F : noteFrequency(c.notes[s]))
             << s;
@@ -281,16 +265,16 @@ INSTANTIATE_TEST_SUITE_P(Midi, ControllerTest, testing::ValuesIn(kControllerCase
 
 TEST_F(MidiOnTest, WithMidiOffControllersChangeNothing) {
     noteEvents({{kOn, 60, 100}});
-    effect->setParameter(kParamMidi, 0.0F);
-    const float note = effect->paramValue(kParamNote);
+    instrument.setParameter(kParamMidi, 0.0F);
+    const float note = instrument.paramValue(kParamNote);
     forget();
     noteEvents({{0xB0, 123, 0}, {0xB0, 120, 0}, {kPedal, 64, 127}});
     EXPECT_TRUE(automations().empty());
-    EXPECT_EQ(effect->paramValue(kParamNote), note);
-    effect->setParameter(kParamMidi, 1.0F);
-    EXPECT_EQ(effect->voiceNote(0), 60) << "All Notes Off was not taken";
+    EXPECT_EQ(instrument.paramValue(kParamNote), note);
+    instrument.setParameter(kParamMidi, 1.0F);
+    EXPECT_EQ(instrument.voiceNote(0), 60) << "All Notes Off was not taken";
     noteEvents({{kOff, 60, 0}});
-    EXPECT_EQ(effect->voiceNote(0), -1) << "the pedal was not taken";
+    EXPECT_EQ(instrument.voiceNote(0), -1) << "the pedal was not taken";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 class LiteralRender {
 public:
     // Takes the settings and states of `engine` (copied).
-    explicit LiteralRender(const CChordEngine& engine) : engine(engine) {}
+    explicit LiteralRender(const ChordEngine& engine) : engine(engine) {}
 
     void render(int32_t frames, float* out, double sampleRate, int32_t channel, float midiSwitch);
     // Whether a sample rendered so far reached full scale.
@@ -26,7 +26,7 @@ private:
         double epsilon[kNumHarmonics]{};
     };
 
-    CChordEngine engine;
+    ChordEngine engine;
     Coefficient coefficients[kNumVoices][kNumChannels]{};
     bool reachedFullScale = false;
 };

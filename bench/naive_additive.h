@@ -9,11 +9,11 @@
 
 class NaiveAdditive {
 public:
-    explicit NaiveAdditive(const CChordEngine& engine) : engine(engine) {}
+    explicit NaiveAdditive(const ChordEngine& engine) : engine(engine) {}
 
     void render(int32_t frames, float* out, double sampleRate, int32_t channel, float midiSwitch);
 
 private:
-    CChordEngine engine;
+    ChordEngine engine;
     double phase[kNumVoices][kNumHarmonics][kNumChannels]{};
 };

@@ -23,26 +23,26 @@ constexpr float kSemitoneRatio = 1.0594631F;
 
 }  // namespace
 
-CChordEngine::CChordEngine() {
+ChordEngine::ChordEngine() {
     for (int32_t i = 0; i < kNumVoices; ++i) {
         intervals[i] = kChordIntervals[kChordDur][i];
     }
 }
 
-void CChordEngine::setVolume(float level) {
+void ChordEngine::setVolume(float level) {
     const auto numerator = static_cast<float>(std::log10(static_cast<double>(level)));
     const auto denominator = static_cast<float>(std::log10(2.0));
     currentGain =
         static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
-void CChordEngine::setSmoothTime(float milliseconds) {
+void ChordEngine::setSmoothTime(float milliseconds) {
     smoothMillis = std::isfinite(milliseconds) && milliseconds > 0.0F ? milliseconds : 0.0F;
 }
 
-float CChordEngine::smoothTime() const { return smoothMillis.load(); }
+float ChordEngine::smoothTime() const { return smoothMillis.load(); }
 
-int32_t CChordEngine::lastVoiceIndex() const { return lastVoiceFor(currentChordType.load()); }
+int32_t ChordEngine::lastVoiceIndex() const { return lastVoiceFor(currentChordType.load()); }
 
 int32_t lastVoiceFor(int32_t chordType) {
     switch (chordType) {
@@ -59,7 +59,7 @@ int32_t lastVoiceFor(int32_t chordType) {
     }
 }
 
-void CChordEngine::updateIntervals() {
+void ChordEngine::updateIntervals() {
     const int32_t type = currentChordType;
     if (type < kChordDur || type > kChordDur12) {
         intervals[0] = kEndOfList;
@@ -74,7 +74,7 @@ void CChordEngine::updateIntervals() {
     }
 }
 
-void CChordEngine::updateChordFrequencies() {
+void ChordEngine::updateChordFrequencies() {
     const double root = voices[0].frequency;
     for (int32_t i = 1; i <= lastVoiceIndex() && i < kNumVoices; ++i) {
         const int32_t semitones = intervals[i - 1];
@@ -93,7 +93,7 @@ int32_t selectedVoice(float selection) {
     return voice >= 0.0 && voice < kNumVoices ? static_cast<int32_t>(voice) : -1;
 }
 
-void CChordEngine::setHarmonic(int32_t harmonic, float percent, float selection) {
+void ChordEngine::setHarmonic(int32_t harmonic, float percent, float selection) {
     if (!isHarmonic(harmonic)) {
         return;
     }

@@ -22,9 +22,9 @@ enum ChordType : int32_t {
     kChordMidiVoices = 5,
 };
 
-class CChordEngine {
+class ChordEngine {
 public:
-    CChordEngine();
+    ChordEngine();
 
     // Settings, any thread: each is a relaxed atomic of its own. A setter
     // ignores a voice or harmonic index out of range; a getter answers 0.
@@ -123,7 +123,7 @@ private:
     std::array<Relaxed<int32_t>, kNumVoices> intervals{};
     Relaxed<float> currentGain{0.0F};
     Relaxed<int32_t> currentChordType{kChordDur};
-    std::array<CChordVoice, kNumVoices> voices{};
+    std::array<ChordVoice, kNumVoices> voices{};
     std::array<Relaxed<float>, kNumVoices> velocities{};
     Relaxed<bool> peakReached{false};
     Relaxed<float> smoothMillis{0.0F};
@@ -143,55 +143,55 @@ int32_t lastVoiceFor(int32_t chordType);
 // Inline so that a caller reading the settings per sample, as the literal
 // reference render does, pays no call for each.
 
-inline void CChordEngine::setVoiceFrequency(int32_t voice, float hz) {
+inline void ChordEngine::setVoiceFrequency(int32_t voice, float hz) {
     if (isVoice(voice)) {
         voices[voice].frequency = hz;
     }
 }
 
-inline float CChordEngine::voiceFrequency(int32_t voice) const {
+inline float ChordEngine::voiceFrequency(int32_t voice) const {
     return isVoice(voice) ? voices[voice].frequency.load() : 0.0F;
 }
 
-inline void CChordEngine::setHarmonicLevel(int32_t voice, int32_t harmonic, float percent) {
+inline void ChordEngine::setHarmonicLevel(int32_t voice, int32_t harmonic, float percent) {
     if (isVoice(voice) && isHarmonic(harmonic)) {
         voices[voice].harmonics[harmonic] = percent;
     }
 }
 
-inline float CChordEngine::harmonicLevel(int32_t voice, int32_t harmonic) const {
+inline float ChordEngine::harmonicLevel(int32_t voice, int32_t harmonic) const {
     return isVoice(voice) && isHarmonic(harmonic) ? voices[voice].harmonics[harmonic].load() : 0.0F;
 }
 
-inline void CChordEngine::setVelocity(int32_t voice, float velocity) {
+inline void ChordEngine::setVelocity(int32_t voice, float velocity) {
     if (isVoice(voice)) {
         velocities[voice] = velocity;
     }
 }
 
-inline float CChordEngine::velocity(int32_t voice) const {
+inline float ChordEngine::velocity(int32_t voice) const {
     return isVoice(voice) ? velocities[voice].load() : 0.0F;
 }
 
-inline void CChordEngine::setChordType(int32_t type) { currentChordType = type; }
+inline void ChordEngine::setChordType(int32_t type) { currentChordType = type; }
 
-inline int32_t CChordEngine::chordType() const { return currentChordType.load(); }
+inline int32_t ChordEngine::chordType() const { return currentChordType.load(); }
 
-inline float CChordEngine::gain() const { return currentGain.load(); }
+inline float ChordEngine::gain() const { return currentGain.load(); }
 
-inline int32_t CChordEngine::interval(int32_t index) const {
+inline int32_t ChordEngine::interval(int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(intervals.size()) ? intervals[index].load()
                                                                         : 0;
 }
 
-inline bool CChordEngine::peaked() const { return peakReached.load(); }
+inline bool ChordEngine::peaked() const { return peakReached.load(); }
 
-inline void CChordEngine::clearPeak() { peakReached = false; }
+inline void ChordEngine::clearPeak() { peakReached = false; }
 
-inline OscillatorStates& CChordEngine::oscillators(int32_t voice) {
+inline OscillatorStates& ChordEngine::oscillators(int32_t voice) {
     return voices[voice].oscillators;
 }
 
-inline const OscillatorStates& CChordEngine::oscillators(int32_t voice) const {
+inline const OscillatorStates& ChordEngine::oscillators(int32_t voice) const {
     return voices[voice].oscillators;
 }

@@ -25,7 +25,7 @@ struct OscillatorStates {
 };
 
 // The engine's record of one voice.
-struct CChordVoice {
+struct ChordVoice {
     // Written by the parameter and MIDI threads, read once per render call.
     Relaxed<float> frequency{0.0F};
     std::array<Relaxed<float>, kNumHarmonics> harmonics{};  // percent, element h is harmonic h + 1

@@ -60,14 +60,14 @@ void setWeights(KernelBlock& block, int32_t i, double level, double velocity) {
 }  // namespace
 
 template <typename Snapshot, typename Visit>
-void CChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& snapshot,
-                                  Visit&& visit) const {
+void ChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& snapshot,
+                                 Visit&& visit) const {
     visit(std::bit_cast<uint64_t>(sampleRate), snapshot.sampleRateBits);
     visit(currentChordType.load(), snapshot.chordType);
     visit(std::bit_cast<uint32_t>(currentGain.load()), snapshot.gainBits);
     visit(midiMode, snapshot.midiMode);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        const CChordVoice& voice = voices[v];
+        const ChordVoice& voice = voices[v];
         visit(std::bit_cast<uint32_t>(voice.frequency.load()), snapshot.frequencyBits[v]);
         visit(std::bit_cast<uint32_t>(velocities[v].load()), snapshot.velocityBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
@@ -76,8 +76,8 @@ void CChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& sn
     }
 }
 
-bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
-                                  const SettingsSnapshot& previous) const {
+bool ChordEngine::settingsDiffer(double sampleRate, bool midiMode,
+                                 const SettingsSnapshot& previous) const {
     // Compared as they are read, without branches and without keeping them:
     // nearly always every setting is what the layout was made from.
     uint64_t differ = 0;
@@ -86,13 +86,12 @@ bool CChordEngine::settingsDiffer(double sampleRate, bool midiMode,
     return differ != 0;
 }
 
-void CChordEngine::readSettings(double sampleRate, bool midiMode,
-                                SettingsSnapshot& settings) const {
+void ChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings) const {
     forEachSetting(sampleRate, midiMode, settings, [](auto bits, auto& field) { field = bits; });
 }
 
-const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float frequency,
-                                                       double sampleRate) {
+const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice, float frequency,
+                                                      double sampleRate) {
     VoiceCoefficients& cached = renderState.coefficients[voice];
     const auto frequencyBits = std::bit_cast<uint32_t>(frequency);
     const auto sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
@@ -118,7 +117,7 @@ const VoiceCoefficients& CChordEngine::coefficientsFor(int32_t voice, float freq
     return cached;
 }
 
-void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
+void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
     KernelBlock& block = renderState.block;
     const auto sampleRate = std::bit_cast<double>(settings.sampleRateBits);
     block.midiMode = settings.midiMode;
@@ -187,7 +186,7 @@ void CChordEngine::buildLayout(const SettingsSnapshot& settings) {
     ++renderState.layout;
 }
 
-int32_t CChordEngine::smoothFrames(double sampleRate) const {
+int32_t ChordEngine::smoothFrames(double sampleRate) const {
     const double frames =
         std::round(static_cast<double>(smoothMillis.load()) * sampleRate / 1000.0);
     // Not above 0 also catches a rate that is not a number.
@@ -197,7 +196,7 @@ int32_t CChordEngine::smoothFrames(double sampleRate) const {
     return static_cast<int32_t>(std::fmin(frames, kLongestRampFrames));
 }
 
-void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
+void ChordEngine::fitChannel(int32_t channel, double sampleRate) {
     const KernelBlock& block = renderState.block;
     const int32_t rampFrames = smoothFrames(sampleRate);
     int32_t longest = 0;
@@ -223,7 +222,7 @@ void CChordEngine::fitChannel(int32_t channel, double sampleRate) {
     renderState.channelLayout[channel] = renderState.layout;
 }
 
-bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
+bool ChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     namespace kernel = lumivox::kernel;
     KernelBlock& block = renderState.block;
     const kernel::KernelPath path = kernel::pathFor(block.count);
@@ -284,7 +283,7 @@ bool CChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     return reachedFullScale;
 }
 
-void CChordEngine::endEveryRamp() {
+void ChordEngine::endEveryRamp() {
     // Both channels at once: the other one's next call then starts where
     // this one does, on the targets, and a layout that kept fading partials
     // is made again without them (the fades have ended).
@@ -297,7 +296,7 @@ void CChordEngine::endEveryRamp() {
     renderState.rampFramesLeft[1] = 0;
 }
 
-bool CChordEngine::voiceSilent(int32_t voice) const {
+bool ChordEngine::voiceSilent(int32_t voice) const {
     if (!isVoice(voice)) {
         return true;
     }
@@ -311,7 +310,7 @@ bool CChordEngine::voiceSilent(int32_t voice) const {
     return true;
 }
 
-double CChordEngine::voiceWeight(int32_t voice) const {
+double ChordEngine::voiceWeight(int32_t voice) const {
     if (!isVoice(voice)) {
         return 0.0;
     }
@@ -322,7 +321,7 @@ double CChordEngine::voiceWeight(int32_t voice) const {
     return sum;
 }
 
-bool CChordEngine::gatherStates(int32_t channel) {
+bool ChordEngine::gatherStates(int32_t channel) {
     KernelBlock& block = renderState.block;
     uint32_t differ = 0;
     for (int32_t i = 0; i < block.count; ++i) {
@@ -345,7 +344,7 @@ bool CChordEngine::gatherStates(int32_t channel) {
     return differ == 0;
 }
 
-void CChordEngine::scatterStates(int32_t channel) {
+void ChordEngine::scatterStates(int32_t channel) {
     const KernelBlock& block = renderState.block;
     for (int32_t i = 0; i < block.count; ++i) {
         (*renderState.cosHome[i])[channel] = block.cosState[i];
@@ -353,7 +352,7 @@ void CChordEngine::scatterStates(int32_t channel) {
     }
 }
 
-bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
+bool ChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     // Channel 0's run is channel 1's when it was the call just before, both
     // channels started from the same states and channel 1 needed no fitting
     // (so that it starts from them now): nothing but render touches the
@@ -375,8 +374,8 @@ bool CChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     return true;
 }
 
-void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
-                                      bool reachedFullScale) {
+void ChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
+                                     bool reachedFullScale) {
     ChannelRun& run = renderState.channelZero;
     run.valid = frames <= ChannelRun::kCapacity;
     if (!run.valid) {
@@ -390,8 +389,8 @@ void CChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool cha
     run.reachedFullScale = reachedFullScale;
 }
 
-void CChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t channel,
-                          float midiSwitch) {
+void ChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t channel,
+                         float midiSwitch) {
     if (frames <= 0 || out == nullptr || channel < 0 || channel >= kNumChannels) {
         return;
     }

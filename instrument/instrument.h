@@ -100,7 +100,7 @@ public:
     [[nodiscard]] static InstrumentState defaultState();
 
     // --- Read-only views for front ends and tests
-    [[nodiscard]] const CChordEngine& chordEngine() const { return engine; }
+    [[nodiscard]] const ChordEngine& chordEngine() const { return engine; }
     [[nodiscard]] int32_t voiceNote(int32_t slot) const { return voiceNotes[slot]; }
     [[nodiscard]] int32_t voiceVelocity(int32_t slot) const { return voiceVelocities[slot]; }
     [[nodiscard]] bool hasSeenNotes() const { return notesSeen; }
@@ -157,7 +157,7 @@ private:
     std::atomic<uint32_t> writesFinished{0};
 
     std::array<uint8_t, state_format::kMaxEncodedSize> savedState{};
-    CChordEngine engine;
+    ChordEngine engine;
 };
 
 // The range rules of the parameter path, for a plain value of parameter

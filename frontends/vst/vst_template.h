@@ -51,7 +51,7 @@ public:
     [[nodiscard]] const CInstrument& instrument() const { return core; }
     // Shorthands of the instrument's, for the tests and tools that read them.
     [[nodiscard]] float paramValue(int32_t index) const { return core.paramValue(index); }
-    [[nodiscard]] const CChordEngine& chordEngine() const { return core.chordEngine(); }
+    [[nodiscard]] const ChordEngine& chordEngine() const { return core.chordEngine(); }
     [[nodiscard]] int32_t voiceNote(int32_t slot) const { return core.voiceNote(slot); }
     [[nodiscard]] int32_t voiceVelocity(int32_t slot) const { return core.voiceVelocity(slot); }
     [[nodiscard]] bool hasSeenNotes() const { return core.hasSeenNotes(); }

@@ -18,7 +18,7 @@ struct ChordCase {
 class ChordTuning : public testing::TestWithParam<ChordCase> {};
 
 TEST_P(ChordTuning, TunesVoicesFromTheRootByEqualTemperedRatios) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(GetParam().type);
     engine.setVoiceFrequency(0, 440.0F);
     engine.updateIntervals();
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChordCase{kChordTon, {}}));
 
 TEST(ChordModel, OctaveIsTheRoundedRatioNotExactlyTwo) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(kChordDur12);
     engine.setVoiceFrequency(0, 440.0F);
     engine.updateIntervals();
@@ -50,7 +50,7 @@ TEST(ChordModel, OctaveIsTheRoundedRatioNotExactlyTwo) {
 }
 
 TEST(ChordModel, FewerVoicesKeepTheDroppedVoicesTuning) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(kChordDur12);
     engine.setVoiceFrequency(0, 440.0F);
     engine.updateIntervals();
@@ -66,7 +66,7 @@ TEST(ChordModel, FewerVoicesKeepTheDroppedVoicesTuning) {
 }
 
 TEST(ChordModel, TonRetunesNothing) {
-    CChordEngine engine;
+    ChordEngine engine;
     for (int v = 0; v < kNumVoices; ++v) {
         engine.setVoiceFrequency(v, 123.0F);
     }
@@ -80,7 +80,7 @@ TEST(ChordModel, TonRetunesNothing) {
 }
 
 TEST(ChordModel, MidiVoicesRetuneByTheLastWrittenList) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(kChordDur7);
     engine.updateIntervals();
     engine.setChordType(kChordMidiVoices);
@@ -99,7 +99,7 @@ TEST(ChordModel, MidiVoicesRetuneByTheLastWrittenList) {
 }
 
 TEST(ChordModel, UnknownChordTypeSoundsTheRootAlone) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(9);
     engine.updateIntervals();
     EXPECT_EQ(engine.interval(0), -1);
@@ -114,7 +114,7 @@ struct HarmonicCase {
 class HarmonicSelection : public testing::TestWithParam<HarmonicCase> {};
 
 TEST_P(HarmonicSelection, ReachesTheSelectedVoices) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setHarmonic(2, 50.0F, GetParam().selection);
     for (int v = 0; v < kNumVoices; ++v) {
         const bool changed =
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Selections, HarmonicSelection,
                                          HarmonicCase{1e30F, {}}));
 
 TEST(HarmonicIndex, IsTheHarmonicNumberLessOne) {
-    CChordEngine engine;
+    ChordEngine engine;
     for (int h = 0; h < kNumHarmonics; ++h) {
         engine.setHarmonic(h, 10.0F * static_cast<float>(h + 1), 0.0F);
     }
@@ -154,8 +154,8 @@ float frequencyOf(int voice) { return 100.0F + static_cast<float>(voice); }
 float velocityOf(int voice) { return 0.125F * static_cast<float>(voice + 1); }
 float levelOf(int voice, int harmonic) { return static_cast<float>(10 * voice + harmonic + 1); }
 
-CChordEngine engineWithDistinctSettings() {
-    CChordEngine engine;
+ChordEngine engineWithDistinctSettings() {
+    ChordEngine engine;
     for (int v = 0; v < kNumVoices; ++v) {
         engine.setVoiceFrequency(v, frequencyOf(v));
         engine.setVelocity(v, velocityOf(v));
@@ -166,7 +166,7 @@ CChordEngine engineWithDistinctSettings() {
     return engine;
 }
 
-void expectDistinctSettings(const CChordEngine& engine) {
+void expectDistinctSettings(const ChordEngine& engine) {
     for (int v = 0; v < kNumVoices; ++v) {
         EXPECT_EQ(engine.voiceFrequency(v), frequencyOf(v)) << "voice " << v;
         EXPECT_EQ(engine.velocity(v), velocityOf(v)) << "voice " << v;
@@ -179,7 +179,7 @@ void expectDistinctSettings(const CChordEngine& engine) {
 
 TEST(Settings, EachVoiceAndHarmonicKeepsItsOwnValue) {
     expectDistinctSettings(engineWithDistinctSettings());
-    CChordEngine engine;
+    ChordEngine engine;
     for (const int32_t type : {int32_t{kChordDur7}, 9, -1, std::numeric_limits<int32_t>::min()}) {
         engine.setChordType(type);
         EXPECT_EQ(engine.chordType(), type);
@@ -190,7 +190,7 @@ TEST(Settings, IndicesOutOfRangeChangeNothingAndReadZero) {
     constexpr int32_t kOutside[] = {-1, kNumVoices, std::numeric_limits<int32_t>::min(),
                                     std::numeric_limits<int32_t>::max()};
     static_assert(kNumVoices == kNumHarmonics, "one list serves voices and harmonics");
-    CChordEngine engine = engineWithDistinctSettings();
+    ChordEngine engine = engineWithDistinctSettings();
     engine.setChordType(kChordDur7);
     engine.updateIntervals();
     for (const int32_t bad : kOutside) {
@@ -214,7 +214,7 @@ TEST(Settings, IndicesOutOfRangeChangeNothingAndReadZero) {
 }
 
 TEST(Volume, GainIsTheBaseTwoLogarithmOfTheLevel) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setVolume(1.5F);
     EXPECT_FLOAT_EQ(engine.gain(), 0.5849624F);
     engine.setVolume(2.0F);

@@ -29,7 +29,7 @@ constexpr double kSeconds = 10.0;
 // given the same settings.
 class TwinEngines {
 public:
-    void set(const std::function<void(CChordEngine&)>& change) {
+    void set(const std::function<void(ChordEngine&)>& change) {
         change(*fast);
         change(*reference);
     }
@@ -90,8 +90,8 @@ private:
         }
     }
 
-    std::unique_ptr<CChordEngine> fast = std::make_unique<CChordEngine>();
-    std::unique_ptr<CChordEngine> reference = std::make_unique<CChordEngine>();
+    std::unique_ptr<ChordEngine> fast = std::make_unique<ChordEngine>();
+    std::unique_ptr<ChordEngine> reference = std::make_unique<ChordEngine>();
     std::vector<float> fastOut;
     std::vector<float> referenceOut;
     int64_t framesDone = 0;
@@ -118,13 +118,13 @@ void setAllLevels(TwinEngines& twins, std::mt19937& random, float low, float hig
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
             const float percent = uniform(random, low, high);
-            twins.set([=](CChordEngine& e) { e.setHarmonicLevel(v, h, percent); });
+            twins.set([=](ChordEngine& e) { e.setHarmonicLevel(v, h, percent); });
         }
     }
 }
 
 void setRoot(TwinEngines& twins, float hz) {
-    twins.set([=](CChordEngine& e) {
+    twins.set([=](ChordEngine& e) {
         e.setVoiceFrequency(0, hz);
         e.updateIntervals();
         e.updateChordFrequencies();
@@ -136,13 +136,13 @@ void setRoot(TwinEngines& twins, float hz) {
 void playChords(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
     setAllLevels(twins, random, 0.0F, 100.0F);
-    twins.set([](CChordEngine& e) { e.setVolume(1.5F); });
+    twins.set([](ChordEngine& e) { e.setVolume(1.5F); });
     int32_t type = kChordDur12;
     while (twins.frames() < static_cast<int64_t>(kSeconds * kRate) && !twins.failed()) {
         const int change = std::uniform_int_distribution<int>(0, 9)(random);
         if (change == 0) {
             type = (type + 1) % (kChordDur12 + 1);
-            twins.set([=](CChordEngine& e) { e.setChordType(type); });
+            twins.set([=](ChordEngine& e) { e.setChordType(type); });
             setRoot(twins, uniform(random, 130.5F, 1048.0F));
         } else if (change == 1) {
             setRoot(twins, uniform(random, 130.5F, 1048.0F));
@@ -150,14 +150,14 @@ void playChords(TwinEngines& twins, std::mt19937& random) {
             setAllLevels(twins, random, 0.0F, 100.0F);
         } else if (change == 3) {
             const float level = uniform(random, 1.001F, 2.0F);
-            twins.set([=](CChordEngine& e) { e.setVolume(level); });
+            twins.set([=](ChordEngine& e) { e.setVolume(level); });
         }
         const int32_t frames = blockLength(random);
         if (change == 4) {
             // As after a peak: channel 1 renders with a lower volume.
             twins.render(frames, kRate, 0, 0.0F);
             const float level = uniform(random, 1.001F, 2.0F);
-            twins.set([=](CChordEngine& e) { e.setVolume(level); });
+            twins.set([=](ChordEngine& e) { e.setVolume(level); });
             twins.render(frames, kRate, 1, 0.0F);
         } else {
             twins.renderStereo(frames, kRate, 0.0F);
@@ -169,7 +169,7 @@ void playChords(TwinEngines& twins, std::mt19937& random) {
 // and voice 0's levels change between blocks.
 void playMidi(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 48000.0;
-    twins.set([](CChordEngine& e) {
+    twins.set([](ChordEngine& e) {
         e.setChordType(kChordMidiVoices);
         e.setVolume(1.7F);
     });
@@ -185,7 +185,7 @@ void playMidi(TwinEngines& twins, std::mt19937& random) {
                 held ? static_cast<float>(std::uniform_int_distribution<int>(1, 127)(random)) /
                            127.0F
                      : 0.0F;
-            twins.set([=](CChordEngine& e) {
+            twins.set([=](ChordEngine& e) {
                 e.setVoiceFrequency(slot, hz);
                 e.setVelocity(slot, velocity);
             });
@@ -251,13 +251,13 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
                 hz = std::numeric_limits<float>::quiet_NaN();
                 break;
             }
-            twins.set([=](CChordEngine& e) { e.setVoiceFrequency(v, hz); });
+            twins.set([=](ChordEngine& e) { e.setVoiceFrequency(v, hz); });
         }
         const Loudness loudness = kLoudness[std::uniform_int_distribution<int>(0, 4)(random)];
         setAllLevels(twins, random, -150.0F * loudness.levelScale, 400.0F * loudness.levelScale);
         const int32_t type = kTypes[std::uniform_int_distribution<int>(0, 6)(random)];
         const float velocity = uniform(random, -1.0F, 2.0F);
-        twins.set([=](CChordEngine& e) {
+        twins.set([=](ChordEngine& e) {
             e.setChordType(type);
             e.setVolume(loudness.volume);
             for (int v = 0; v < kNumVoices; ++v) {
@@ -275,7 +275,7 @@ void playEdges(TwinEngines& twins, std::mt19937& random) {
 // and the flag that tells of them, block after block.
 void playPeaks(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
-    twins.set([](CChordEngine& e) {
+    twins.set([](ChordEngine& e) {
         e.setChordType(kChordDur12);
         e.setVolume(2.0F);
     });
@@ -300,14 +300,14 @@ void playFaint(TwinEngines& twins, std::mt19937& random) {
     // to 3e-37.
     static constexpr Loudness kLoudness[] = {
         {0.5F, 1.0F}, {2.0F, 1e-30F}, {1.5F, 1e-34F}, {0.7F, 3e-37F}};
-    twins.set([](CChordEngine& e) { e.setChordType(kChordDur12); });
+    twins.set([](ChordEngine& e) { e.setChordType(kChordDur12); });
     while (twins.frames() < static_cast<int64_t>(2.0 * kRate) && !twins.failed()) {
         setRoot(twins, kRoots[std::uniform_int_distribution<int>(0, 4)(random)]);
         const float scale = kScales[std::uniform_int_distribution<int>(0, 4)(random)];
         const float sine = kSines[std::uniform_int_distribution<int>(0, 1)(random)];
         const Loudness loudness = kLoudness[std::uniform_int_distribution<int>(0, 3)(random)];
         setAllLevels(twins, random, 50.0F * loudness.levelScale, 100.0F * loudness.levelScale);
-        twins.set([=](CChordEngine& e) {
+        twins.set([=](ChordEngine& e) {
             e.setVolume(loudness.volume);
             for (int v = 0; v < kNumVoices; ++v) {
                 OscillatorStates& oscillators = e.oscillators(v);
@@ -330,7 +330,7 @@ void playFaint(TwinEngines& twins, std::mt19937& random) {
 void playCancelling(TwinEngines& twins, std::mt19937& random) {
     constexpr double kRate = 44100.0;
     static constexpr float kLevels[] = {100.0F, 1e-33F};
-    twins.set([](CChordEngine& e) {
+    twins.set([](ChordEngine& e) {
         e.setChordType(kChordMidiVoices);
         e.setVolume(2.0F);
         for (int slot = 0; slot < 2; ++slot) {
@@ -341,7 +341,7 @@ void playCancelling(TwinEngines& twins, std::mt19937& random) {
     for (int block = 0; twins.frames() < static_cast<int64_t>(0.5 * kRate) && !twins.failed();
          ++block) {
         const float level = kLevels[block % 2];
-        twins.set([=](CChordEngine& e) {
+        twins.set([=](ChordEngine& e) {
             e.setHarmonicLevel(0, 0, level);
             for (int c = 0; c < kNumChannels; ++c) {
                 e.oscillators(0).cosState[0][c] = 0.9F;

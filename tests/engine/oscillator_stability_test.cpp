@@ -22,8 +22,8 @@ double invariant(const OscillatorStates& oscillators, int harmonic, int channel)
     return c * c + s * s - eps * c * s;
 }
 
-CChordEngine fiveHarmonicTone() {
-    CChordEngine engine;
+ChordEngine fiveHarmonicTone() {
+    ChordEngine engine;
     engine.setChordType(kChordTon);
     engine.setVolume(kUnitGainVolume);
     for (int h = 0; h < kNumHarmonics; ++h) {
@@ -35,7 +35,7 @@ CChordEngine fiveHarmonicTone() {
 TEST(OscillatorStability, RandomRetunesEveryBlockKeepTheAmplitude) {
     // Before the state was rescaled on retunes, harmonic 5 overflowed to
     // infinity within a minute of such automation; 30 seconds took it past 1e6.
-    CChordEngine engine = fiveHarmonicTone();
+    ChordEngine engine = fiveHarmonicTone();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> note(130.5F, 1048.0F);
     std::vector<float> block(64);
@@ -56,8 +56,8 @@ TEST(OscillatorStability, RandomRetunesEveryBlockKeepTheAmplitude) {
 TEST(OscillatorStability, UnchangedTuningLeavesTheRecursionUntouched) {
     // The rescaling must not touch an oscillator whose coefficient stays: two
     // engines, one rendered in one block and one in many, agree to the bit.
-    CChordEngine whole = fiveHarmonicTone();
-    CChordEngine pieces = fiveHarmonicTone();
+    ChordEngine whole = fiveHarmonicTone();
+    ChordEngine pieces = fiveHarmonicTone();
     whole.setVoiceFrequency(0, 523.25F);
     pieces.setVoiceFrequency(0, 523.25F);
     std::vector<float> a(4096);
@@ -72,7 +72,7 @@ TEST(OscillatorStability, UnchangedTuningLeavesTheRecursionUntouched) {
 TEST(OscillatorStability, PartialWhoseCoefficientRoundsToTwoIsSilent) {
     // Just below half the sample rate 2*sin(step/2) rounds to 2, where the
     // recursion grows by 1.8 every sample instead of turning.
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(kChordTon);
     engine.setVolume(kUnitGainVolume);
     engine.setHarmonicLevel(0, 0, 100.0F);

@@ -38,7 +38,7 @@ void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
 
 }  // namespace
 
-bool referenceRender(CChordEngine& engine, int32_t frames, float* out, double sampleRate,
+bool referenceRender(ChordEngine& engine, int32_t frames, float* out, double sampleRate,
                      int32_t channel, float midiSwitch) {
     if (frames <= 0 || out == nullptr || channel < 0 || channel >= kNumChannels) {
         return false;

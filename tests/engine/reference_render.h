@@ -9,5 +9,5 @@
 
 // Renders with the engine's settings and advances its oscillators; returns
 // whether a sample reached full scale (the engine's own peak flag is render's).
-bool referenceRender(CChordEngine& engine, int32_t frames, float* out, double sampleRate,
+bool referenceRender(ChordEngine& engine, int32_t frames, float* out, double sampleRate,
                      int32_t channel, float midiSwitch);

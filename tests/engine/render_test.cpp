@@ -15,8 +15,8 @@ constexpr double kRate = 44100.0;
 constexpr float kUnitGainVolume = 2.0F;
 
 // A fresh engine playing one voice, as the effect sets it up for "TON".
-CChordEngine toneEngine(float hz, std::vector<float> levels, float volume = kUnitGainVolume) {
-    CChordEngine engine;
+ChordEngine toneEngine(float hz, std::vector<float> levels, float volume = kUnitGainVolume) {
+    ChordEngine engine;
     engine.setChordType(kChordTon);
     engine.setVoiceFrequency(0, hz);
     for (size_t h = 0; h < levels.size(); ++h) {
@@ -26,7 +26,7 @@ CChordEngine toneEngine(float hz, std::vector<float> levels, float volume = kUni
     return engine;
 }
 
-std::vector<float> render(CChordEngine& engine, int frames, int channel = 0, float midi = 0.0F,
+std::vector<float> render(ChordEngine& engine, int frames, int channel = 0, float midi = 0.0F,
                           double rate = kRate) {
     std::vector<float> out(static_cast<size_t>(frames), -7.0F);
     engine.render(frames, out.data(), rate, channel, midi);
@@ -34,7 +34,7 @@ std::vector<float> render(CChordEngine& engine, int frames, int channel = 0, flo
 }
 
 TEST(Render, SilentWhileEveryLevelIsZero) {
-    CChordEngine engine = toneEngine(440.0F, {});
+    ChordEngine engine = toneEngine(440.0F, {});
     engine.setChordType(kChordDur12);
     for (float s : render(engine, 512)) {
         ASSERT_EQ(s, 0.0F);
@@ -43,11 +43,11 @@ TEST(Render, SilentWhileEveryLevelIsZero) {
 }
 
 TEST(Render, FirstSamplesFollowTheRoundingRules) {
-    CChordEngine one = toneEngine(440.0F, {100});
+    ChordEngine one = toneEngine(440.0F, {100});
     EXPECT_EQ(render(one, 1)[0], 0.35999998F);
     EXPECT_FALSE(one.peaked());
 
-    CChordEngine five = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    ChordEngine five = toneEngine(440.0F, {100, 100, 100, 100, 100});
     EXPECT_EQ(render(five, 1)[0], 1.79999995F);
     EXPECT_TRUE(five.peaked());
 }
@@ -55,7 +55,7 @@ TEST(Render, FirstSamplesFollowTheRoundingRules) {
 TEST(Render, FixedScenarioMatchesTheRecursionSampleForSample) {
     // Harmonic 2 alone at 300 Hz, gain about 0.5: the recursion written out
     // by hand.
-    CChordEngine engine = toneEngine(300.0F, {0, 80}, std::numbers::sqrt2_v<float>);
+    ChordEngine engine = toneEngine(300.0F, {0, 80}, std::numbers::sqrt2_v<float>);
     const double gain = engine.gain();
     ASSERT_NEAR(gain, 0.5, 1e-6);
     const std::vector<float> out = render(engine, 64);
@@ -83,7 +83,7 @@ TEST_P(TruePitch, HarmonicSoundsAtExactlyItsMultipleAtAnyRate) {
     const PitchCase p = GetParam();
     std::vector<float> levels(5, 0.0F);
     levels[p.harmonic - 1] = 100.0F;
-    CChordEngine engine = toneEngine(p.hz, levels);
+    ChordEngine engine = toneEngine(p.hz, levels);
     const std::vector<float> out = render(engine, static_cast<int>(p.rate), 0, 0.0F, p.rate);
     const double expected = static_cast<double>(p.hz) * p.harmonic;
     EXPECT_NEAR(zeroCrossingFrequency(out, p.rate), expected, expected * 2e-6);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Render, PartialAtOrAboveHalfTheRateIsSilentAndKeepsItsState) {
     // 5 x 4500 Hz lies above 22050 Hz; harmonic 1 still sounds.
-    CChordEngine engine = toneEngine(4500.0F, {0, 0, 0, 0, 100});
+    ChordEngine engine = toneEngine(4500.0F, {0, 0, 0, 0, 100});
     const std::vector<float> out = render(engine, 256);
     for (float s : out) {
         ASSERT_EQ(s, 0.0F);
@@ -110,14 +110,14 @@ TEST(Render, PartialAtOrAboveHalfTheRateIsSilentAndKeepsItsState) {
 }
 
 TEST(Render, ZeroFrequencyGivesASteadyOffset) {
-    CChordEngine engine = toneEngine(0.0F, {50});
+    ChordEngine engine = toneEngine(0.0F, {50});
     for (float s : render(engine, 32)) {
         ASSERT_EQ(s, static_cast<float>(50.0 / 250.0 * 0.9F * 1.0));
     }
 }
 
 TEST(Render, TonAdvancesOnlyVoiceZero) {
-    CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    ChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
     for (int v = 1; v < kNumVoices; ++v) {
         engine.setVoiceFrequency(v, 500.0F);
         engine.setHarmonicLevel(v, 0, 100.0F);
@@ -130,7 +130,7 @@ TEST(Render, TonAdvancesOnlyVoiceZero) {
 }
 
 TEST(Render, MidiModeUsesVoiceZeroLevelsWeightedByVelocity) {
-    CChordEngine engine;
+    ChordEngine engine;
     engine.setChordType(kChordMidiVoices);
     engine.setVolume(kUnitGainVolume);
     engine.setHarmonicLevel(0, 0, 100.0F);
@@ -139,7 +139,7 @@ TEST(Render, MidiModeUsesVoiceZeroLevelsWeightedByVelocity) {
     const std::vector<float> out = render(engine, 1, 0, 1.0F);
     EXPECT_EQ(out[0], static_cast<float>(100.0 / 250.0 * 0.9F * 0.5 * 1.0));
 
-    CChordEngine silent;
+    ChordEngine silent;
     silent.setChordType(kChordMidiVoices);
     silent.setVolume(kUnitGainVolume);
     silent.setHarmonicLevel(0, 0, 100.0F);
@@ -150,7 +150,7 @@ TEST(Render, MidiModeUsesVoiceZeroLevelsWeightedByVelocity) {
 
 TEST(Render, OnlyAMidiSwitchOfExactlyOneMeansMidiMode) {
     for (float notMidi : {0.999F, 2.0F, NAN}) {
-        CChordEngine engine = toneEngine(440.0F, {100});
+        ChordEngine engine = toneEngine(440.0F, {100});
         EXPECT_EQ(render(engine, 1, 0, notMidi)[0], 0.35999998F) << notMidi;
     }
 }
@@ -162,13 +162,13 @@ TEST(Render, FullScaleSetsPeakedUntilTheCallerClearsIt) {
         bool peaks;
     };
     for (Case c : {Case{1.0F, true}, Case{-1.0F, true}, Case{0.99999994F, false}}) {
-        CChordEngine engine = toneEngine(0.0F, {250});
+        ChordEngine engine = toneEngine(0.0F, {250});
         engine.oscillators(0).cosState[0][0] = c.state;
         EXPECT_EQ(render(engine, 1)[0], c.state);
         EXPECT_EQ(engine.peaked(), c.peaks) << c.state;
     }
 
-    CChordEngine loud = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    ChordEngine loud = toneEngine(440.0F, {100, 100, 100, 100, 100});
     render(loud, 4);
     for (int h = 0; h < kNumHarmonics; ++h) {
         loud.setHarmonicLevel(0, h, 0.0F);
@@ -185,7 +185,7 @@ TEST(Render, FullScaleSetsPeakedUntilTheCallerClearsIt) {
 }
 
 TEST(Render, ChannelsKeepSeparateStates) {
-    CChordEngine engine = toneEngine(440.0F, {100, 50});
+    ChordEngine engine = toneEngine(440.0F, {100, 50});
     const std::vector<float> first = render(engine, 300, 0);
     const std::vector<float> again = render(engine, 300, 0);
     const std::vector<float> right = render(engine, 300, 1);
@@ -199,16 +199,16 @@ TEST(Render, ChannelOneWithOtherStatesRendersItsOwn) {
     // moved. Its block must be what it renders on its own.
     // (An engine that has rendered keeps pointers to its own voices, so
     // each is set up in place rather than copied.)
-    const auto playOnce = [](CChordEngine& engine) {
+    const auto playOnce = [](ChordEngine& engine) {
         render(engine, 64, 0);
         render(engine, 64, 1);
         engine.oscillators(0).cosState[1][1] *= 0.5F;
     };
-    CChordEngine alone = toneEngine(440.0F, {100, 50});
+    ChordEngine alone = toneEngine(440.0F, {100, 50});
     playOnce(alone);
     const std::vector<float> expected = render(alone, 256, 1);
 
-    CChordEngine stereo = toneEngine(440.0F, {100, 50});
+    ChordEngine stereo = toneEngine(440.0F, {100, 50});
     playOnce(stereo);
     const std::vector<float> left = render(stereo, 256, 0);
     const std::vector<float> right = render(stereo, 256, 1);
@@ -218,7 +218,7 @@ TEST(Render, ChannelOneWithOtherStatesRendersItsOwn) {
 }
 
 TEST(Render, NothingHappensForEmptyBlocks) {
-    CChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
+    ChordEngine engine = toneEngine(440.0F, {100, 100, 100, 100, 100});
     for (int frames : {0, -1, -4096}) {
         std::vector<float> out(4, 3.0F);
         engine.render(frames, out.data(), kRate, 0, 0.0F);
@@ -229,9 +229,9 @@ TEST(Render, NothingHappensForEmptyBlocks) {
 }
 
 TEST(Render, BlockPartitionDoesNotChangeTheOutput) {
-    CChordEngine whole = toneEngine(523.0F, {100, 30, 60, 10, 80});
+    ChordEngine whole = toneEngine(523.0F, {100, 30, 60, 10, 80});
     whole.setChordType(kChordDur12);
-    CChordEngine pieces = whole;
+    ChordEngine pieces = whole;
     const std::vector<float> expected = render(whole, 5000);
     std::vector<float> got;
     for (int frames : {1, 7, 64, 999, 3, 2000, 1926}) {
@@ -247,8 +247,8 @@ TEST(Render, BlockPartitionDoesNotChangeTheOutput) {
 // output that is not 8-byte aligned; every kernel writes it as floats, which
 // the sanitized build checks, and the samples are those of an aligned render.
 TEST(Render, AnOutputAtAnOddFloatGetsTheSameSamples) {
-    CChordEngine aligned = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
-    CChordEngine offset = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
+    ChordEngine aligned = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
+    ChordEngine offset = toneEngine(440.0F, {100.0F, 50.0F, 25.0F, 10.0F, 5.0F});
     const std::vector<float> expected = render(aligned, 301);
     std::vector<float> buffer(302, -7.0F);
     offset.render(301, buffer.data() + 1, kRate, 0, 0.0F);

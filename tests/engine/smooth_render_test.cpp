@@ -20,15 +20,15 @@ namespace {
 
 using lumivox::kernel::KernelPath;
 
-using Change = std::function<void(CChordEngine&)>;
+using Change = std::function<void(ChordEngine&)>;
 
-void setRoot(CChordEngine& engine, float hz) {
+void setRoot(ChordEngine& engine, float hz) {
     engine.setVoiceFrequency(0, hz);
     engine.updateIntervals();
     engine.updateChordFrequencies();
 }
 
-void setLevels(CChordEngine& engine, float percent) {
+void setLevels(ChordEngine& engine, float percent) {
     for (int v = 0; v < kNumVoices; ++v) {
         for (int h = 0; h < kNumHarmonics; ++h) {
             engine.setHarmonicLevel(v, h, percent / static_cast<float>(h + 1));
@@ -45,10 +45,10 @@ struct Recording {
 
 // Plays a scenario: the engine's settings change between blocks, and the
 // recording keeps every sample and the final oscillator states.
-using Scenario = void (*)(CChordEngine&, const std::function<void(int32_t, float)>&, std::mt19937&);
+using Scenario = void (*)(ChordEngine&, const std::function<void(int32_t, float)>&, std::mt19937&);
 
 Recording record(Scenario scenario) {
-    auto engine = std::make_unique<CChordEngine>();
+    auto engine = std::make_unique<ChordEngine>();
     Recording recording;
     std::vector<float> left;
     std::vector<float> right;
@@ -83,7 +83,7 @@ int32_t blockLength(std::mt19937& random) {
 
 // Chord type, root, levels, Volume and the smoothing time change now and then,
 // often while ramps run.
-void chordMoves(CChordEngine& engine, const std::function<void(int32_t, float)>& render,
+void chordMoves(ChordEngine& engine, const std::function<void(int32_t, float)>& render,
                 std::mt19937& random) {
     engine.setSmoothTime(5.0F);
     engine.setVolume(1.5F);
@@ -115,7 +115,7 @@ void chordMoves(CChordEngine& engine, const std::function<void(int32_t, float)>&
 }
 
 // Five MIDI slots whose notes come and go, with velocities that change.
-void midiMoves(CChordEngine& engine, const std::function<void(int32_t, float)>& render,
+void midiMoves(ChordEngine& engine, const std::function<void(int32_t, float)>& render,
                std::mt19937& random) {
     engine.setSmoothTime(3.0F);
     engine.setChordType(kChordMidiVoices);
@@ -205,29 +205,29 @@ struct RampCase {
 TEST(RampShape, FollowsTheLineAndEndsOnTheSteadyRender) {
     constexpr double kRate = 48000.0;
     constexpr int32_t kRamp = 48;  // 1 ms
-    const auto chord = [](CChordEngine& e) {
+    const auto chord = [](ChordEngine& e) {
         e.setVolume(1.5F);
         setLevels(e, 60.0F);
         setRoot(e, 440.0F);
     };
     const RampCase kCases[] = {
-        {"level rises", chord, [](CChordEngine& e) { setLevels(e, 100.0F); }},
-        {"level falls to nothing", chord, [](CChordEngine& e) { setLevels(e, 0.0F); }},
-        {"volume", chord, [](CChordEngine& e) { e.setVolume(1.1F); }},
+        {"level rises", chord, [](ChordEngine& e) { setLevels(e, 100.0F); }},
+        {"level falls to nothing", chord, [](ChordEngine& e) { setLevels(e, 0.0F); }},
+        {"volume", chord, [](ChordEngine& e) { e.setVolume(1.1F); }},
         {"note on",
-         [](CChordEngine& e) {
+         [](ChordEngine& e) {
              e.setChordType(kChordMidiVoices);
              e.setVolume(1.5F);
              setLevels(e, 60.0F);
              e.setVoiceFrequency(2, 330.0F);
          },
-         [](CChordEngine& e) { e.setVelocity(2, 0.75F); }},
+         [](ChordEngine& e) { e.setVelocity(2, 0.75F); }},
     };
     for (const RampCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        CChordEngine smoothed;
-        CChordEngine plain;
-        CChordEngine old;  // never changed: where the line starts
+        ChordEngine smoothed;
+        ChordEngine plain;
+        ChordEngine old;  // never changed: where the line starts
         c.before(smoothed);
         c.before(plain);
         c.before(old);
@@ -265,9 +265,9 @@ TEST(RampShape, FollowsTheLineAndEndsOnTheSteadyRender) {
 // they go at once.
 TEST(RampShape, ADroppedVoiceFadesOutAndThenLeavesTheLayout) {
     constexpr double kRate = 44100.0;
-    CChordEngine smoothed;
-    CChordEngine plain;
-    for (CChordEngine* e : {&smoothed, &plain}) {
+    ChordEngine smoothed;
+    ChordEngine plain;
+    for (ChordEngine* e : {&smoothed, &plain}) {
         e->setVolume(1.5F);
         setLevels(*e, 70.0F);
         e->setChordType(kChordDur12);
@@ -283,7 +283,7 @@ TEST(RampShape, ADroppedVoiceFadesOutAndThenLeavesTheLayout) {
         }
     };
     renderBoth(1024);
-    for (CChordEngine* e : {&smoothed, &plain}) {
+    for (ChordEngine* e : {&smoothed, &plain}) {
         e->setChordType(kChordTon);
         setRoot(*e, 220.0F);
     }

@@ -68,7 +68,7 @@ protected:
         return recorder.of(Report::Kind::Automate);
     }
     [[nodiscard]] std::vector<Report> changes() const { return recorder.of(Report::Kind::Changed); }
-    [[nodiscard]] const CChordEngine& engine() const { return instrument.chordEngine(); }
+    [[nodiscard]] const ChordEngine& engine() const { return instrument.chordEngine(); }
 
     std::vector<float> renderLeft(int32_t frames) {
         std::vector<float> left(static_cast<size_t>(frames));

@@ -30,7 +30,7 @@ double amplitude(const OscillatorStates& voice, int harmonic, int channel) {
     return std::sqrt(c * c + s * s - eps * c * s);
 }
 
-double worstAmplitudeError(const CChordEngine& engine) {
+double worstAmplitudeError(const ChordEngine& engine) {
     double worst = 0.0;
     for (int v = 0; v < kNumVoices; ++v) {
         const OscillatorStates& voice = engine.oscillators(v);

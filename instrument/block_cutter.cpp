@@ -6,7 +6,7 @@
 
 #include "instrument.h"
 
-BlockCutter::BlockCutter(CInstrument& instrument, const float* const* inputs, float* const* outputs,
+BlockCutter::BlockCutter(Instrument& instrument, const float* const* inputs, float* const* outputs,
                          int32_t frames, double sampleRate, Untouched untouched)
     : instrument(instrument),
       inputs(inputs),
@@ -61,7 +61,7 @@ void BlockCutter::clear(int32_t from, int32_t to) {
     }
 }
 
-void renderWithMidi(CInstrument& instrument, const float* const* inputs, float* const* outputs,
+void renderWithMidi(Instrument& instrument, const float* const* inputs, float* const* outputs,
                     int32_t frames, double sampleRate, std::span<const TimedMidi> events,
                     BlockCutter::Untouched untouched) {
     BlockCutter block(instrument, inputs, outputs, frames, sampleRate, untouched);

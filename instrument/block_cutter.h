@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-class CInstrument;
+class Instrument;
 
 // A short MIDI message at a frame of the block it arrived for.
 struct TimedMidi {
@@ -26,7 +26,7 @@ public:
     // is written too, as 0.
     enum class Untouched { kLeave, kClear };
 
-    BlockCutter(CInstrument& instrument, const float* const* inputs, float* const* outputs,
+    BlockCutter(Instrument& instrument, const float* const* inputs, float* const* outputs,
                 int32_t frames, double sampleRate, Untouched untouched = Untouched::kLeave);
     ~BlockCutter() = default;
     BlockCutter(const BlockCutter&) = delete;
@@ -44,7 +44,7 @@ private:
     void renderSpan(int32_t from, int32_t to);
     void clear(int32_t from, int32_t to);
 
-    CInstrument& instrument;
+    Instrument& instrument;
     const float* const* inputs;
     float* const* outputs;
     int32_t frames;
@@ -57,6 +57,6 @@ private:
 
 // A whole block with its messages, each handed to the instrument at its frame
 // in list order; the block is not cut for a message the instrument ignores.
-void renderWithMidi(CInstrument& instrument, const float* const* inputs, float* const* outputs,
+void renderWithMidi(Instrument& instrument, const float* const* inputs, float* const* outputs,
                     int32_t frames, double sampleRate, std::span<const TimedMidi> events,
                     BlockCutter::Untouched untouched = BlockCutter::Untouched::kLeave);

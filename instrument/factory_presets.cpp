@@ -50,7 +50,7 @@ void setPlain(InstrumentState& state, int32_t index, float plain) {
 }
 
 InstrumentState stateOf(const Registration& registration) {
-    InstrumentState state = CInstrument::defaultState();
+    InstrumentState state = Instrument::defaultState();
     const bool midi = registration.chordType == kChordMidiVoices;
     state.chordType = registration.chordType;
     setPlain(state, kParamMidi, midi ? 1.0F : 0.0F);

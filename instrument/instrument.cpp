@@ -48,7 +48,7 @@ bool isAcceptedPlain(int32_t index, float plain) {
     return index != kParamNote || std::fabs(static_cast<double>(plain)) <= kMaxNoteHz;
 }
 
-CInstrument::CInstrument(InstrumentHost* host) : host(host) {
+Instrument::Instrument(InstrumentHost* host) : host(host) {
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         voiceNotes[slot] = -1;
         voiceVelocities[slot] = 0;
@@ -65,14 +65,14 @@ CInstrument::CInstrument(InstrumentHost* host) : host(host) {
     }
 }
 
-CInstrument::~CInstrument() = default;
+Instrument::~Instrument() = default;
 
-bool CInstrument::acceptsValue(int32_t index, float normalized) const {
+bool Instrument::acceptsValue(int32_t index, float normalized) const {
     return std::isfinite(normalized) &&
            isAcceptedPlain(index, plainFromNormalized(params.row(index), normalized));
 }
 
-void CInstrument::setParameter(int32_t index, float normalized) {
+void Instrument::setParameter(int32_t index, float normalized) {
     if (!isParamIndex(index) || paramReadOnly(index) || !std::isfinite(normalized) ||
         std::fabs(paramCache[index] - normalized) < kMinimumChange) {
         return;
@@ -80,7 +80,7 @@ void CInstrument::setParameter(int32_t index, float normalized) {
     takeChange(index, normalized, plainFromNormalized(params.row(index), normalized));
 }
 
-void CInstrument::setPlainParameter(int32_t index, float plain) {
+void Instrument::setPlainParameter(int32_t index, float plain) {
     if (!isParamIndex(index) || paramReadOnly(index) || !std::isfinite(plain)) {
         return;
     }
@@ -94,7 +94,7 @@ void CInstrument::setPlainParameter(int32_t index, float plain) {
     takeChange(index, normalized, plainFromNormalized(row, normalized));
 }
 
-void CInstrument::takeChange(int32_t index, float normalized, float plain) {
+void Instrument::takeChange(int32_t index, float normalized, float plain) {
     if (!isAcceptedPlain(index, plain)) {
         return;
     }
@@ -107,18 +107,18 @@ void CInstrument::takeChange(int32_t index, float normalized, float plain) {
     }
 }
 
-void CInstrument::setParameterAutomated(int32_t index, float normalized) {
+void Instrument::setParameterAutomated(int32_t index, float normalized) {
     setParameter(index, normalized);
     if (host != nullptr) {
         host->automate(index, normalized);
     }
 }
 
-void CInstrument::storeNormalized(int32_t index, float normalized) {
+void Instrument::storeNormalized(int32_t index, float normalized) {
     params.setValue(index, plainFromNormalized(params.row(index), normalized));
 }
 
-void CInstrument::applyParameter(int32_t index, float normalized) {
+void Instrument::applyParameter(int32_t index, float normalized) {
     switch (index) {
     case kParamNote:
         engine.setVoiceFrequency(0, paramValue(kParamNote));
@@ -167,7 +167,7 @@ void CInstrument::applyParameter(int32_t index, float normalized) {
     }
 }
 
-void CInstrument::selectVoice(float selection) {
+void Instrument::selectVoice(float selection) {
     int32_t source = 0;
     if (selection == 0.0F) {
         // "All the same": every voice takes voice 0's levels.
@@ -190,23 +190,23 @@ void CInstrument::selectVoice(float selection) {
     }
 }
 
-float CInstrument::getParameter(int32_t index) const {
+float Instrument::getParameter(int32_t index) const {
     return isParamIndex(index) ? normalizedFromPlain(params.row(index), params.value(index)) : 0.0F;
 }
 
-void CInstrument::beginGesture(int32_t index) {
+void Instrument::beginGesture(int32_t index) {
     if (host != nullptr && isParamIndex(index)) {
         host->beginGesture(index);
     }
 }
 
-void CInstrument::endGesture(int32_t index) {
+void Instrument::endGesture(int32_t index) {
     if (host != nullptr && isParamIndex(index)) {
         host->endGesture(index);
     }
 }
 
-void CInstrument::setProgramName(const char* name) {
+void Instrument::setProgramName(const char* name) {
     if (name == nullptr) {
         return;
     }
@@ -218,7 +218,7 @@ void CInstrument::setProgramName(const char* name) {
     }
 }
 
-void CInstrument::getProgramName(char* name) const {
+void Instrument::getProgramName(char* name) const {
     if (name == nullptr) {
         return;
     }

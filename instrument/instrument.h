@@ -26,14 +26,14 @@
 constexpr int kNumVoiceSlots = 5;
 constexpr int kOverflowSlot = kNumVoiceSlots;  // takes a note that finds no slot; never read
 
-class CInstrument final : public InstrumentControls {
+class Instrument final : public InstrumentControls {
 public:
     // host carries the reports of the initial application of the defaults,
     // and every later one.
-    explicit CInstrument(InstrumentHost* host = nullptr);
-    ~CInstrument() override;
-    CInstrument(const CInstrument&) = delete;
-    CInstrument& operator=(const CInstrument&) = delete;
+    explicit Instrument(InstrumentHost* host = nullptr);
+    ~Instrument() override;
+    Instrument(const Instrument&) = delete;
+    Instrument& operator=(const Instrument&) = delete;
 
     void setView(InstrumentView* newView) override { view = newView; }
 
@@ -126,13 +126,13 @@ private:
     // Marks a write of settings, so that a snapshot taken meanwhile reads again.
     class WriteBracket {
     public:
-        explicit WriteBracket(CInstrument& instrument);
+        explicit WriteBracket(Instrument& instrument);
         ~WriteBracket();
         WriteBracket(const WriteBracket&) = delete;
         WriteBracket& operator=(const WriteBracket&) = delete;
 
     private:
-        CInstrument& owner;
+        Instrument& owner;
     };
 
     InstrumentHost* host = nullptr;

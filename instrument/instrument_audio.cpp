@@ -10,8 +10,8 @@ constexpr float kPeakVolumeStep = 0.02F;
 
 }  // namespace
 
-void CInstrument::process(const float* const* inputs, float* const* outputs, int32_t frames,
-                          double sampleRate) {
+void Instrument::process(const float* const* inputs, float* const* outputs, int32_t frames,
+                         double sampleRate) {
     if (outputs == nullptr || frames <= 0) {
         return;
     }
@@ -36,7 +36,7 @@ void CInstrument::process(const float* const* inputs, float* const* outputs, int
     }
 }
 
-void CInstrument::handlePeak() {
+void Instrument::handlePeak() {
     if (!engine.peaked() || paramValue(kParamPeaking) != 0.0F) {
         return;
     }

@@ -22,7 +22,7 @@ float noteFrequency(int32_t note) {
     return static_cast<float>(440.0 * static_cast<double>(power));
 }
 
-bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
+bool Instrument::takesMidi(uint8_t status, uint8_t data1) const {
     const int32_t kind = status & 0xF0;
     if (kind == midi::kNoteOn || kind == midi::kNoteOff) {
         return true;
@@ -35,7 +35,7 @@ bool CInstrument::takesMidi(uint8_t status, uint8_t data1) const {
            controller == midi::kAllNotesOff;
 }
 
-void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+void Instrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
     if (!takesMidi(status, data1)) {
         return;
     }
@@ -53,7 +53,7 @@ void CInstrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
     }
 }
 
-void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
+void Instrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     if (status == midi::kNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
     }
@@ -88,11 +88,11 @@ void CInstrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     updateVoicesFromNotes();
 }
 
-bool CInstrument::slotFaded(int32_t slot) const {
+bool Instrument::slotFaded(int32_t slot) const {
     return engine.smoothTime() == 0.0F || engine.voiceSilent(slot);
 }
 
-int32_t CInstrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
+int32_t Instrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
     // A key pressed again while its release sounds takes that slot back; a
     // note that finds no silent slot takes the quietest fading one, whose
     // oscillators turn on at the new pitch with no jump in the wave.
@@ -112,7 +112,7 @@ int32_t CInstrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
     return freeSlot != kOverflowSlot ? freeSlot : quietest;
 }
 
-void CInstrument::takeController(int32_t controller, int32_t value) {
+void Instrument::takeController(int32_t controller, int32_t value) {
     bool released = false;
     if (controller == midi::kSustain) {
         const bool down = value >= kSustainDownFrom;
@@ -139,13 +139,13 @@ void CInstrument::takeController(int32_t controller, int32_t value) {
     }
 }
 
-void CInstrument::releaseSlot(int32_t slot) {
+void Instrument::releaseSlot(int32_t slot) {
     voiceNotes[slot] = -1;
     voiceVelocities[slot] = 0;
     heldByPedal[slot] = false;
 }
 
-void CInstrument::updateVoicesFromNotes() {
+void Instrument::updateVoicesFromNotes() {
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
             // A fading slot keeps its pitch until it is taken again.

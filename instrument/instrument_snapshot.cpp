@@ -16,15 +16,15 @@ constexpr int kSnapshotAttempts = 100000;
 }  // namespace
 
 // The acquiring count keeps the writes after it; the releasing one keeps them before.
-CInstrument::WriteBracket::WriteBracket(CInstrument& instrument) : owner(instrument) {
+Instrument::WriteBracket::WriteBracket(Instrument& instrument) : owner(instrument) {
     owner.writesStarted.fetch_add(1, std::memory_order_acquire);
 }
 
-CInstrument::WriteBracket::~WriteBracket() {
+Instrument::WriteBracket::~WriteBracket() {
     owner.writesFinished.fetch_add(1, std::memory_order_release);
 }
 
-InstrumentState CInstrument::defaultState() {
+InstrumentState Instrument::defaultState() {
     InstrumentState state;
     for (int32_t i = 0; i < kNumParams; ++i) {
         state.plain[i] = kParamDefaults[i].defaultValue;
@@ -36,7 +36,7 @@ InstrumentState CInstrument::defaultState() {
     return state;
 }
 
-InstrumentState CInstrument::captureState() const {
+InstrumentState Instrument::captureState() const {
     InstrumentState state;
     for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
         const uint32_t finished = writesFinished.load(std::memory_order_acquire);
@@ -66,17 +66,17 @@ InstrumentState CInstrument::captureState() const {
     return state;
 }
 
-std::span<const uint8_t> CInstrument::saveState() {
+std::span<const uint8_t> Instrument::saveState() {
     const size_t used = state_format::encode(captureState(), savedState);
     return {savedState.data(), used};
 }
 
-bool CInstrument::restoreState(std::span<const uint8_t> bytes) {
+bool Instrument::restoreState(std::span<const uint8_t> bytes) {
     const std::optional<InstrumentState> state = state_format::decode(bytes, defaultState());
     return state.has_value() && applyState(*state);
 }
 
-bool CInstrument::applyState(const InstrumentState& state) {
+bool Instrument::applyState(const InstrumentState& state) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!acceptsValue(i, state.normalized[i]) || !isAcceptedPlain(i, state.plain[i])) {
             return false;
@@ -109,7 +109,7 @@ bool CInstrument::applyState(const InstrumentState& state) {
     return true;
 }
 
-void CInstrument::applyStateToEngine(const InstrumentState& state) {
+void Instrument::applyStateToEngine(const InstrumentState& state) {
     // Smooth first, so that a render that meets the values halfway in
     // already glides to them, as the saved instance did.
     engine.setSmoothTime(state.plain[kParamSmooth]);
@@ -128,7 +128,7 @@ void CInstrument::applyStateToEngine(const InstrumentState& state) {
     }
 }
 
-void CInstrument::announceAll() {
+void Instrument::announceAll() {
     if (view != nullptr) {
         for (int32_t i = 0; i < kNumParams; ++i) {
             view->parameterChanged(i, paramCache[i]);

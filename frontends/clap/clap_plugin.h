@@ -69,7 +69,7 @@ public:
     // A main-thread call on another thread, as the host's thread-check tells.
     [[nodiscard]] bool offMainThread() const;
 
-    [[nodiscard]] CInstrument& instrument() { return core; }
+    [[nodiscard]] Instrument& instrument() { return core; }
 
 private:
     // Marks the thread that runs process or flush, and the list its reports go to.
@@ -120,7 +120,7 @@ private:
     std::atomic<std::thread::id> reportThread{};
 
     // After everything its reports reach, which it makes while it is built.
-    CInstrument core{this};
+    Instrument core{this};
     // Made with the instance and kept to its end, so that the instrument's
     // view never changes while audio runs; only its window opens and closes.
     std::unique_ptr<CEditor> editor;

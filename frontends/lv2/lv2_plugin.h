@@ -33,7 +33,7 @@ public:
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-    [[nodiscard]] const CInstrument& instrument() const { return core; }
+    [[nodiscard]] const Instrument& instrument() const { return core; }
 
 private:
     struct Urids {
@@ -66,7 +66,7 @@ private:
     void adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type);
 
     // In an order that packs them (the instrument first, the flags last).
-    CInstrument core;
+    Instrument core;
     double sampleRate;
     const LV2_Atom_Sequence* controlIn = nullptr;
     LV2_Atom_Sequence* notify = nullptr;

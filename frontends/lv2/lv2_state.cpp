@@ -36,7 +36,7 @@ LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
     uint32_t flags = 0;
     const void* saved = retrieve(handle, urids.stateKey, &size, &type, &flags);
     if (saved == nullptr) {
-        core.applyState(CInstrument::defaultState());  // a state without ours: a new instance's
+        core.applyState(Instrument::defaultState());  // a state without ours: a new instance's
     } else if (type != urids.atomChunk ||
                !core.restoreState({static_cast<const uint8_t*>(saved), size})) {
         return LV2_STATE_ERR_BAD_TYPE;  // refused whole: nothing changed

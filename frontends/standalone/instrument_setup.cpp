@@ -12,7 +12,7 @@ namespace {
 // Far above any state this version writes, far below anything worth reading.
 constexpr size_t kStateFileLimit = size_t{64} * 1024;
 
-void applySettings(CInstrument& instrument, const std::vector<Setting>& settings) {
+void applySettings(Instrument& instrument, const std::vector<Setting>& settings) {
     for (const Setting& setting : settings) {
         const ParameterChange change = resolveSetting(setting, true, kNumParams);
         instrument.setParameter(change.index, change.normalized);
@@ -21,9 +21,9 @@ void applySettings(CInstrument& instrument, const std::vector<Setting>& settings
 
 }  // namespace
 
-void applyFirstStart(CInstrument& instrument) { applySettings(instrument, firstStartSettings()); }
+void applyFirstStart(Instrument& instrument) { applySettings(instrument, firstStartSettings()); }
 
-StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& options) {
+StartState prepareInstrument(Instrument& instrument, const StandaloneOptions& options) {
     StartState start;
     start.statePath = options.statePath.empty() ? defaultStatePath() : options.statePath;
     bool restored = false;
@@ -58,7 +58,7 @@ StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& o
     return start;
 }
 
-std::optional<std::string> saveInstrumentState(CInstrument& instrument, const StartState& start) {
+std::optional<std::string> saveInstrumentState(Instrument& instrument, const StartState& start) {
     if (start.statePath.empty()) {
         return "no place for the state (neither XDG_CONFIG_HOME nor HOME is set): use --state FILE";
     }

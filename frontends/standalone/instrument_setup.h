@@ -9,7 +9,7 @@
 
 #include "standalone_options.h"
 
-class CInstrument;
+class Instrument;
 
 struct StartState {
     std::string statePath;  // empty: no place to keep a state
@@ -20,11 +20,11 @@ struct StartState {
 };
 
 // Throws SettingError for a setting that does not resolve.
-StartState prepareInstrument(CInstrument& instrument, const StandaloneOptions& options);
+StartState prepareInstrument(Instrument& instrument, const StandaloneOptions& options);
 
 // Answers the problem, or nothing when the state was written. Not for a
 // start whose file is kept as it is.
-std::optional<std::string> saveInstrumentState(CInstrument& instrument, const StartState& start);
+std::optional<std::string> saveInstrumentState(Instrument& instrument, const StartState& start);
 
 // The first-start settings resolved and applied.
-void applyFirstStart(CInstrument& instrument);
+void applyFirstStart(Instrument& instrument);

@@ -78,7 +78,7 @@ void reportChanges(const JackSession& jack, Reported& reported) {
     }
 }
 
-std::unique_ptr<CEditor> openWindow(CInstrument& instrument, const StandaloneOptions& options) {
+std::unique_ptr<CEditor> openWindow(Instrument& instrument, const StandaloneOptions& options) {
     if (!options.showWindow) {
         return nullptr;
     }
@@ -95,7 +95,7 @@ std::unique_ptr<CEditor> openWindow(CInstrument& instrument, const StandaloneOpt
 }
 
 // Saves the state where it may be saved and says how the run ended.
-int finish(CInstrument& instrument, const StartState& start, const std::optional<std::string>& gone,
+int finish(Instrument& instrument, const StartState& start, const std::optional<std::string>& gone,
            bool verbose) {
     std::optional<std::string> problem;
     if (start.keepFileAsItIs) {
@@ -124,7 +124,7 @@ int play(const StandaloneOptions& options) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     JackSession::forwardLibraryMessages(options.verbose);
-    CInstrument instrument;
+    Instrument instrument;
     const StartState start = prepareInstrument(instrument, options);
     if (start.problem) {
         complain(*start.problem);

@@ -13,7 +13,7 @@
 
 #include "controller_map.h"
 
-class CInstrument;
+class Instrument;
 
 struct MidiEventView {
     uint32_t frame;  // from the start of the period
@@ -38,7 +38,7 @@ class PeriodRenderer {
 public:
     // channel: 0 to 15 as in the status byte; the other channels' messages
     // are dropped before anything else looks at them. None: every channel.
-    PeriodRenderer(CInstrument& instrument, const ControllerMap& controllers,
+    PeriodRenderer(Instrument& instrument, const ControllerMap& controllers,
                    std::optional<uint8_t> channel = std::nullopt)
         : instrument(instrument), controllers(controllers), channel(channel) {}
 
@@ -51,7 +51,7 @@ public:
 private:
     void deliver(const MidiEventView& event);
 
-    CInstrument& instrument;
+    Instrument& instrument;
     const ControllerMap& controllers;
     std::optional<uint8_t> channel;
 };

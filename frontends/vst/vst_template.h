@@ -47,8 +47,8 @@ public:
     int32_t getChunk(void** data, bool isPreset) override;
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
 
-    [[nodiscard]] CInstrument& instrument() { return core; }
-    [[nodiscard]] const CInstrument& instrument() const { return core; }
+    [[nodiscard]] Instrument& instrument() { return core; }
+    [[nodiscard]] const Instrument& instrument() const { return core; }
     // Shorthands of the instrument's, for the tests and tools that read them.
     [[nodiscard]] float paramValue(int32_t index) const { return core.paramValue(index); }
     [[nodiscard]] const ChordEngine& chordEngine() const { return core.chordEngine(); }
@@ -63,7 +63,7 @@ private:
     void reloadAll() override;
     void deliver(const TimedMidi& event);
 
-    CInstrument core{this};
+    Instrument core{this};
     // Audio thread only: the events of the block to come.
     MidiEventQueue pendingMidi;
 };

@@ -1,7 +1,7 @@
 // One Lumivox instance as a VST3 host sees it: a single object that is both
 // the audio processor (IComponent, IAudioProcessor) and its edit controller
 // (IEditController, IMidiMapping, and IUnitInfo for the factory presets'
-// program list), over one CInstrument. Being one object,
+// program list), over one Instrument. Being one object,
 // the controller always shows what the processor plays: a restored state, the
 // peak guard's Volume and the voice selection's levels need no messages
 // between two halves. It needs nothing of the host's process context, and
@@ -51,7 +51,7 @@ public:
     uint32_t addRef();
     uint32_t release();
 
-    [[nodiscard]] CInstrument& instrument() { return core; }
+    [[nodiscard]] Instrument& instrument() { return core; }
     [[nodiscard]] double sampleRate() const { return rate; }
 
     // The view tells the instance whether it shows the editor.
@@ -134,7 +134,7 @@ private:
 
     // Last, so that the reports the instrument makes while it is built find
     // every member above ready.
-    CInstrument core{this};
+    Instrument core{this};
     std::unique_ptr<CEditor> editor;
 };
 

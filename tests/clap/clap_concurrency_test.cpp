@@ -22,7 +22,7 @@ TEST(ClapConcurrency, TheMainThreadWorksWhileProcessRenders) {
     ASSERT_NE(module.factory(), nullptr) << module.error();
     ClapInstance instance(module);
     ASSERT_NE(instance.plugin(), nullptr) << instance.error();
-    CInstrument& core = LumivoxClap::from(instance.plugin())->instrument();
+    Instrument& core = LumivoxClap::from(instance.plugin())->instrument();
     ASSERT_TRUE(instance.activate(48000.0, kBlock));
 
     // Made before the audio thread starts: the host's lists are not the plug-in's business.

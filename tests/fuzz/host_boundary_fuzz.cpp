@@ -306,7 +306,7 @@ void checkState(AEffect* record) {
     // Whatever the effect took, its whole state reads back as finite values.
     const std::vector<uint8_t> chunk = currentChunk(record);
     const std::optional<InstrumentState> state =
-        state_format::decode(chunk, CInstrument::defaultState());
+        state_format::decode(chunk, Instrument::defaultState());
     if (!state) {
         fail("the effect's own chunk does not read back", static_cast<int64_t>(chunk.size()));
     }

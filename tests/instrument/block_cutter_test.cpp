@@ -21,19 +21,19 @@ struct Stereo {
     std::array<float*, 2> outputs() { return {left.data(), right.data()}; }
 };
 
-void setUpForKeys(CInstrument& instrument) {
+void setUpForKeys(Instrument& instrument) {
     instrument.setParameter(kParamMidi, 1.0F);
     instrument.setParameter(kParamHarm1, 0.5F);
     instrument.setParameter(kParamHarm2, 0.25F);
 }
 
-void processFrom(CInstrument& instrument, Stereo& out, int32_t from, int32_t to) {
+void processFrom(Instrument& instrument, Stereo& out, int32_t from, int32_t to) {
     std::array<float*, 2> outputs{out.left.data() + from, out.right.data() + from};
     instrument.process(nullptr, outputs.data(), to - from, kRate);
 }
 
 TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteAreSilent) {
-    CInstrument cut;
+    Instrument cut;
     setUpForKeys(cut);
     Stereo got;
     const std::vector<TimedMidi> events{{100, {0x90, 60, 100}}, {100, {0x90, 67, 80}},
@@ -41,7 +41,7 @@ TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteA
                                         {400, {0xB0, 64, 0}},   {kBlock + 20, {0x90, 72, 90}}};
     renderWithMidi(cut, nullptr, got.outputs().data(), kBlock, kRate, events);
 
-    CInstrument byHand;
+    Instrument byHand;
     setUpForKeys(byHand);
     Stereo expected;
     std::fill_n(expected.left.begin(), 100, 0.0F);
@@ -61,7 +61,7 @@ TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteA
 
 TEST(BlockCutter, ABlockWithoutANoteIsLeftOrClearedAsTheFrontEndAsks) {
     for (const auto untouched : {BlockCutter::Untouched::kLeave, BlockCutter::Untouched::kClear}) {
-        CInstrument instrument;
+        Instrument instrument;
         setUpForKeys(instrument);
         Stereo out;
         renderWithMidi(instrument, nullptr, out.outputs().data(), kBlock, kRate,

@@ -162,7 +162,7 @@ TEST_F(DispatchTest, ASelectionThatNamesNoVoiceReportsNothing) {
 }  // namespace
 
 TEST_F(DispatchTest, ARestoredStateReachesTheEditorAndKeepsTheVoicesLevels) {
-    CInstrument other;
+    Instrument other;
     other.setParameter(kParamSelect, 2.0F);
     other.setParameter(kParamHarm2, 0.7F);
     other.setParameter(kParamSelect, 4.0F);

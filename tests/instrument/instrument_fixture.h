@@ -89,9 +89,9 @@ protected:
     RecordingHost recorder;
 
 private:
-    std::optional<CInstrument> made{std::in_place, &recorder};
+    std::optional<Instrument> made{std::in_place, &recorder};
 
 protected:
     // The same object across renew: the new instance is built in the old one's place.
-    CInstrument& instrument = *made;
+    Instrument& instrument = *made;
 };

@@ -111,7 +111,7 @@ TEST(NormalizeValue, HoldsToTheRowsRange) {
 TEST_F(ParamTableTest, ASecondInstanceLeavesTheFirstUntouched) {
     instrument.setParameter(kParamHarm1, 0.75F);
     instrument.setParameter(kParamNote, 1.0F);
-    const CInstrument second;
+    const Instrument second;
     EXPECT_EQ(instrument.paramValue(kParamHarm1), 75.0F);
     EXPECT_EQ(instrument.paramValue(kParamNote), 1048.0F);
     EXPECT_EQ(second.paramValue(kParamHarm1), 0.0F);
@@ -124,7 +124,7 @@ TEST_F(ParamTableTest, PlainChangesLandWhereNormalizedOnesDo) {
     for (const auto& [index, plain] :
          {std::pair{kParamNote, 261.6F}, std::pair{kParamHarm1, 30.0F},
           std::pair{kParamSmooth, 7.0F}, std::pair{kParamHarm2, 12.0F}}) {
-        CInstrument normalizedWay;
+        Instrument normalizedWay;
         normalizedWay.setParameter(index, normalizedFromPlain(paramRow(index), plain));
         instrument.setPlainParameter(index, plain);
         EXPECT_EQ(instrument.paramValue(index), normalizedWay.paramValue(index)) << plain;

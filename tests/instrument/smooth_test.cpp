@@ -52,7 +52,7 @@ public:
     bool channelsAlike = true;
 };
 
-void setLevels(CInstrument& instrument, const std::vector<float>& percent) {
+void setLevels(Instrument& instrument, const std::vector<float>& percent) {
     for (size_t h = 0; h < percent.size(); ++h) {
         instrument.setParameter(kParamHarm1 + static_cast<int32_t>(h), percent[h] / 100.0F);
     }
@@ -63,8 +63,8 @@ void setLevels(CInstrument& instrument, const std::vector<float>& percent) {
 struct Edge {
     const char* what;
     bool midi;
-    std::function<void(SmoothTest&, CInstrument&)> before;
-    std::function<void(SmoothTest&, CInstrument&)> change;
+    std::function<void(SmoothTest&, Instrument&)> before;
+    std::function<void(SmoothTest&, Instrument&)> change;
 };
 
 void chordOn(SmoothTest& t) { t.play({{kOn, 60, 100}, {kOn, 64, 100}, {kOn, 67, 100}}); }
@@ -100,27 +100,27 @@ protected:
 // guard lowers Volume through the same parameter path as the Volume case.)
 TEST_F(SmoothClicks, EveryChangeOfAmplitudeRampsWithoutAStep) {
     const Edge kEdges[] = {
-        {"note-on of a chord", true, [](SmoothTest&, CInstrument&) {},
-         [](SmoothTest& t, CInstrument&) { chordOn(t); }},
-        {"note-off of a chord", true, [](SmoothTest& t, CInstrument&) { chordOn(t); },
-         [](SmoothTest& t, CInstrument&) { chordOff(t); }},
+        {"note-on of a chord", true, [](SmoothTest&, Instrument&) {},
+         [](SmoothTest& t, Instrument&) { chordOn(t); }},
+        {"note-off of a chord", true, [](SmoothTest& t, Instrument&) { chordOn(t); },
+         [](SmoothTest& t, Instrument&) { chordOff(t); }},
         {"velocity of a held note", true,
-         [](SmoothTest& t, CInstrument&) {
+         [](SmoothTest& t, Instrument&) {
              t.play({{kOn, 62, 20}});
          },
-         [](SmoothTest& t, CInstrument&) {
+         [](SmoothTest& t, Instrument&) {
              t.play({{kOn, 62, 127}});
          }},
         {"chord DUR to DUR7", false,
-         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 0.0F); },
-         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 3.0F); }},
+         [](SmoothTest&, Instrument& e) { e.setParameter(kParamChords, 0.0F); },
+         [](SmoothTest&, Instrument& e) { e.setParameter(kParamChords, 3.0F); }},
         {"chord TON to DUR12", false,
-         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 2.0F); },
-         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamChords, 4.0F); }},
-        {"harmonic level", false, [](SmoothTest&, CInstrument& e) { setLevels(e, {5}); },
-         [](SmoothTest&, CInstrument& e) { setLevels(e, {100}); }},
-        {"Volume", false, [](SmoothTest&, CInstrument& e) { e.setParameter(kParamVolume, 0.02F); },
-         [](SmoothTest&, CInstrument& e) { e.setParameter(kParamVolume, 1.0F); }},
+         [](SmoothTest&, Instrument& e) { e.setParameter(kParamChords, 2.0F); },
+         [](SmoothTest&, Instrument& e) { e.setParameter(kParamChords, 4.0F); }},
+        {"harmonic level", false, [](SmoothTest&, Instrument& e) { setLevels(e, {5}); },
+         [](SmoothTest&, Instrument& e) { setLevels(e, {100}); }},
+        {"Volume", false, [](SmoothTest&, Instrument& e) { e.setParameter(kParamVolume, 0.02F); },
+         [](SmoothTest&, Instrument& e) { e.setParameter(kParamVolume, 1.0F); }},
     };
     for (const Edge& edge : kEdges) {
         SCOPED_TRACE(edge.what);

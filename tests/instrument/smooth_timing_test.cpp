@@ -25,20 +25,20 @@ constexpr float kSmooth125Ms = 0.5F;
 
 struct Action {
     int32_t frame;
-    std::function<void(CInstrument&)> act;
+    std::function<void(Instrument&)> act;
 };
 
-std::function<void(CInstrument&)> set(int32_t index, float normalized) {
-    return [=](CInstrument& i) { i.setParameter(index, normalized); };
+std::function<void(Instrument&)> set(int32_t index, float normalized) {
+    return [=](Instrument& i) { i.setParameter(index, normalized); };
 }
 
-std::function<void(CInstrument&)> midi(uint8_t status, uint8_t data1, uint8_t data2) {
-    return [=](CInstrument& i) { i.handleMidi(status, data1, data2); };
+std::function<void(Instrument&)> midi(uint8_t status, uint8_t data1, uint8_t data2) {
+    return [=](Instrument& i) { i.handleMidi(status, data1, data2); };
 }
 
 // Both channels of a performance, left then right: every block cut where an
 // action falls, as the front ends cut theirs at events.
-std::vector<float> perform(CInstrument& instrument, const std::vector<Action>& actions,
+std::vector<float> perform(Instrument& instrument, const std::vector<Action>& actions,
                            int32_t frames, int32_t block) {
     std::vector<float> left(static_cast<size_t>(frames));
     std::vector<float> right(static_cast<size_t>(frames));
@@ -61,7 +61,7 @@ std::vector<float> perform(CInstrument& instrument, const std::vector<Action>& a
 }
 
 std::vector<float> perform(const std::vector<Action>& actions, int32_t frames, int32_t block) {
-    CInstrument instrument;
+    Instrument instrument;
     return perform(instrument, actions, frames, block);
 }
 
@@ -218,7 +218,7 @@ TEST(SmoothTiming, SmoothSetToZeroSilencesAReleasedSlotAndFreesIt) {
                                          {700, midi(kOn, 67, 100)}};
     for (const int32_t block : {1, 64, 512}) {
         SCOPED_TRACE(block);
-        CInstrument instrument;
+        Instrument instrument;
         const std::vector<float> played = perform(instrument, actions, 1024, block);
         for (const size_t channelStart : {size_t{0}, size_t{1024}}) {
             EXPECT_NE(played[channelStart + 511], 0.0F) << "still fading";

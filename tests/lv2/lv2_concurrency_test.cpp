@@ -91,7 +91,7 @@ TEST(Lv2Concurrency, StatesSavedDuringRunAreWhole) {
         ASSERT_NE(state, saved.values.end());
         ASSERT_NE(ports, saved.values.end());
         const bool decodes =
-            state_format::decode(state->second, CInstrument::defaultState()).has_value();
+            state_format::decode(state->second, Instrument::defaultState()).has_value();
         EXPECT_TRUE(decodes) << "save " << saves;
         EXPECT_EQ(ports->second.size(), sizeof(LV2_Atom_Vector_Body) + kNumParams * sizeof(float));
         whole += decodes ? 1 : 0;

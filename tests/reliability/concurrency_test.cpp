@@ -197,7 +197,7 @@ TEST(Concurrency, ChunksTakenAndSetWhileAudioRuns) {
         source->setParameter(kParamHarm2, s == 0 ? 0.8F : 0.3F);
         const std::span<const uint8_t> bytes = source->instrument().saveState();
         sessions[s].assign(bytes.begin(), bytes.end());
-        expected[s] = *state_format::decode(sessions[s], CInstrument::defaultState());
+        expected[s] = *state_format::decode(sessions[s], Instrument::defaultState());
     }
 
     const auto before = effect->instrument().captureState().levels;
@@ -224,7 +224,7 @@ TEST(Concurrency, ChunksTakenAndSetWhileAudioRuns) {
         const intptr_t size = record->dispatcher(record, effGetChunk, 0, 0, &data, 0.0F);
         const std::optional<InstrumentState> state =
             state_format::decode({static_cast<const uint8_t*>(data), static_cast<size_t>(size)},
-                                 CInstrument::defaultState());
+                                 Instrument::defaultState());
         ASSERT_TRUE(state.has_value());
         ++taken;
         mixed += state->levels != before && state->levels != expected[0].levels &&

@@ -120,7 +120,7 @@ std::vector<std::string> connectionsOf(jack_client_t* client, const std::string&
 std::optional<InstrumentState> decodedStateFile(const std::string& path) {
     const std::string text = textOf(path);
     const std::vector<uint8_t> bytes(text.begin(), text.end());
-    return state_format::decode(bytes, CInstrument::defaultState());
+    return state_format::decode(bytes, Instrument::defaultState());
 }
 
 void expectSameBits(const ReferenceRender& reference, const Recorder& recorder) {
@@ -491,7 +491,7 @@ TEST(StandaloneUnderJack, ReportsAndKeepsAStateFileItCannotRestore) {
     JackTestServer server;
     ASSERT_TRUE(server.isReady());
     ScratchFolder folder;
-    CInstrument instrument;
+    Instrument instrument;
     const std::span<const uint8_t> valid = instrument.saveState();
     std::string newerMajor(valid.begin(), valid.end());
     newerMajor[4] = 2;  // the major version follows the magic, little-endian

@@ -47,7 +47,7 @@ struct Stereo {
     bool operator==(const Stereo&) const = default;
 };
 
-Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers,
+Stereo renderPeriod(Instrument& instrument, const ControllerMap& controllers,
                     const ListedEvents& events, uint32_t frames,
                     std::optional<uint8_t> channel = std::nullopt) {
     Stereo out{std::vector<float>(frames, 9.0F), std::vector<float>(frames, 9.0F)};  // not silence
@@ -57,8 +57,8 @@ Stereo renderPeriod(CInstrument& instrument, const ControllerMap& controllers,
 }
 
 // The same instrument driven by hand: cut at frame, change, go on.
-Stereo renderCutByHand(CInstrument& instrument, uint32_t frames, uint32_t cut,
-                       const std::function<void(CInstrument&)>& change) {
+Stereo renderCutByHand(Instrument& instrument, uint32_t frames, uint32_t cut,
+                       const std::function<void(Instrument&)>& change) {
     Stereo out{std::vector<float>(frames, 0.0F), std::vector<float>(frames, 0.0F)};
     float* first[2] = {out.left.data(), out.right.data()};
     instrument.process(nullptr, first, static_cast<int32_t>(cut), kRate);
@@ -68,7 +68,7 @@ Stereo renderCutByHand(CInstrument& instrument, uint32_t frames, uint32_t cut,
     return out;
 }
 
-void startSounding(CInstrument& instrument) {
+void startSounding(Instrument& instrument) {
     applyFirstStart(instrument);
     instrument.handleMidi(0x90, 60, 100);
 }
@@ -78,14 +78,14 @@ void startSounding(CInstrument& instrument) {
 TEST(PeriodRenderer, AMappedControllerActsAtItsFrameOverTheParameterRange) {
     ControllerMap controllers;
     controllers.map(7, kParamVolume);
-    CInstrument played;
-    CInstrument byHand;
+    Instrument played;
+    Instrument byHand;
     startSounding(played);
     startSounding(byHand);
     const Stereo viaRenderer =
         renderPeriod(played, controllers, ListedEvents({{100, {0xB3, 7, 127}}}), 256);
     const Stereo expected = renderCutByHand(
-        byHand, 256, 100, [](CInstrument& i) { i.setParameter(kParamVolume, 1.0F); });
+        byHand, 256, 100, [](Instrument& i) { i.setParameter(kParamVolume, 1.0F); });
     EXPECT_EQ(viaRenderer, expected);
     EXPECT_EQ(played.getParameter(kParamVolume), 1.0F);
     // An unmapped controller changes nothing.
@@ -96,8 +96,8 @@ TEST(PeriodRenderer, AMappedControllerActsAtItsFrameOverTheParameterRange) {
 
 TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
     ControllerMap none;
-    CInstrument played;
-    CInstrument byHand;
+    Instrument played;
+    Instrument byHand;
     applyFirstStart(played);
     applyFirstStart(byHand);
     // The second note claims an earlier frame than the first: it comes at
@@ -106,7 +106,7 @@ TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
     const ListedEvents events(
         {{50, {0x90, 60, 100}}, {10, {0x90, 64, 100}}, {900, {0x90, 67, 100}}});
     const Stereo viaRenderer = renderPeriod(played, none, events, 128);
-    Stereo expected = renderCutByHand(byHand, 127, 50, [](CInstrument& i) {
+    Stereo expected = renderCutByHand(byHand, 127, 50, [](Instrument& i) {
         i.handleMidi(0x90, 60, 100);
         i.handleMidi(0x90, 64, 100);
     });
@@ -123,7 +123,7 @@ TEST(PeriodRenderer, LateOrDisorderedEventsActAtTheFirstFrameNotRendered) {
 TEST(PeriodRenderer, TakesOnlyWellFormedMessagesAndReleasesAllNotesOnRequest) {
     ControllerMap controllers;
     controllers.map(1, kParamHarm2);
-    CInstrument played;
+    Instrument played;
     applyFirstStart(played);
     const ListedEvents malformed({{0, {0x90, 60}},         // too short
                                   {1, {0x90, 0x80, 100}},  // a data byte with its top bit
@@ -154,8 +154,8 @@ TEST(PeriodRenderer, TakesOnlyWellFormedMessagesAndReleasesAllNotesOnRequest) {
 TEST(PeriodRenderer, PlaysOnlyTheChosenChannel) {
     ControllerMap controllers;
     controllers.map(7, kParamVolume);
-    CInstrument filtered;
-    CInstrument reference;
+    Instrument filtered;
+    Instrument reference;
     applyFirstStart(filtered);
     applyFirstStart(reference);
     const std::vector<uint8_t> third{0x92, 64, 100};

@@ -135,7 +135,7 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
 
     const std::string text = textOf(statePath);
     const std::optional<InstrumentState> state = state_format::decode(
-        std::vector<uint8_t>(text.begin(), text.end()), CInstrument::defaultState());
+        std::vector<uint8_t>(text.begin(), text.end()), Instrument::defaultState());
     ASSERT_TRUE(state) << "no state saved at the window's close";
     EXPECT_EQ(state->plain[kParamNote], 1048.0F);
     EXPECT_EQ(state->plain[kParamMidi], 0.0F);

@@ -326,7 +326,7 @@ public:
     }
 
 private:
-    CInstrument instrument;
+    Instrument instrument;
     ControllerMap controllers;
     PeriodRenderer renderer{instrument, controllers};
     std::string statePath;
@@ -354,7 +354,7 @@ float awayFromDefault(int32_t index) {
 // What the saved instances hold: every parameter away from its default, and
 // each voice's levels of its own (the selection shows voice 0's).
 InstrumentState awayFromDefaults() {
-    InstrumentState state = CInstrument::defaultState();
+    InstrumentState state = Instrument::defaultState();
     for (int32_t i = 0; i < kNumParams; ++i) {
         state.normalized[i] = awayFromDefault(i);
         state.plain[i] = plainFromNormalized(kParamDefaults[i], state.normalized[i]);
@@ -470,11 +470,11 @@ const std::vector<Format>& formats() {
 // default, the levels where the state puts them.
 TEST(StateRestore, TheSavedInstanceHoldsEveryParameterAwayFromItsDefault) {
     const InstrumentState target = awayFromDefaults();
-    CInstrument instrument;
+    Instrument instrument;
     const InstrumentState fresh = instrument.captureState();
     struct Direct final : Subject {
-        CInstrument& i;
-        explicit Direct(CInstrument& i) : i(i) {}
+        Instrument& i;
+        explicit Direct(Instrument& i) : i(i) {}
         void set(int32_t index, float normalized) override { i.setParameter(index, normalized); }
         double value(int32_t index) override { return i.getParameter(index); }
         Stereo render(int32_t, const std::vector<Midi>&) override { return {}; }

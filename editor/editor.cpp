@@ -14,7 +14,7 @@ namespace {
 using namespace editor_layout;
 
 enum ImageSlot : size_t { kTrack, kHandle, kReadOnlyTrack, kReadOnlyHandle, kButtonFaces, kImages };
-static_assert(kImages == 5, "CEditor::Images holds one pointer per image");
+static_assert(kImages == 5, "Editor::Images holds one pointer per image");
 constexpr std::array<int32_t, kImages> kImageIds{129, 130, 131, 132, 133};
 
 // Where no debugger output exists, the rows' diagnostic lines go to standard
@@ -23,17 +23,17 @@ constexpr const char* kDebugVariable = "LUMIVOX_DEBUG";
 
 }  // namespace
 
-CEditor::CEditor(InstrumentControls& controls)
+Editor::Editor(InstrumentControls& controls)
     : CGuiEditor(windowRect(kNumControlRows)), controls(controls) {
     controls.setView(this);
 }
 
-CEditor::~CEditor() {
+Editor::~Editor() {
     controls.setView(nullptr);
-    CEditor::close();
+    Editor::close();
 }
 
-bool CEditor::open(void* parentWindow) {
+bool Editor::open(void* parentWindow) {
     // Hosts may open again without closing, into a new parent; the old window
     // goes first, or it and its controls would be lost with their memory.
     if (frame != nullptr) {
@@ -68,7 +68,7 @@ bool CEditor::open(void* parentWindow) {
     return true;
 }
 
-void CEditor::addNameLabels(CFrame& window, const Images& images) {
+void Editor::addNameLabels(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!hasControlRow(i)) {
@@ -89,7 +89,7 @@ void CEditor::addNameLabels(CFrame& window, const Images& images) {
     }
 }
 
-void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
+void Editor::addSlidersAndButtons(CFrame& window, const Images& images) {
     const CBitmap& track = *images[kTrack];
     const CBitmap& handle = *images[kHandle];
     const CBitmap& faces = *images[kButtonFaces];
@@ -132,7 +132,7 @@ void CEditor::addSlidersAndButtons(CFrame& window, const Images& images) {
     }
 }
 
-void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
+void Editor::addNumberDisplays(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!hasControlRow(i)) {
@@ -152,7 +152,7 @@ void CEditor::addNumberDisplays(CFrame& window, const Images& images) {
     }
 }
 
-void CEditor::addValueLabels(CFrame& window, const Images& images) {
+void Editor::addValueLabels(CFrame& window, const Images& images) {
     const int32_t height = images[kTrack]->getHeight();
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!hasControlRow(i)) {
@@ -174,7 +174,7 @@ void CEditor::addValueLabels(CFrame& window, const Images& images) {
     }
 }
 
-void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size) {
+void Editor::addMenu(CFrame& window, int32_t index, const CRect& size) {
     auto* menu = new COptionMenu(size, this, index, nullptr, nullptr, 0);
     optionMenus[static_cast<size_t>(index)] = menu;
     for (const char* text : paramRow(index).entries) {
@@ -189,7 +189,7 @@ void CEditor::addMenu(CFrame& window, int32_t index, const CRect& size) {
     window.addView(menu);
 }
 
-ParamText CEditor::valueText(int32_t index) const {
+ParamText Editor::valueText(int32_t index) const {
     const ParamEntry& row = paramRow(index);
     ParamText text = param_text::numberText(row, controls.plainValue(index));
     text.append(" ");
@@ -197,4 +197,4 @@ ParamText CEditor::valueText(int32_t index) const {
     return text;
 }
 
-bool CEditor::isReadOnly(int32_t index) const { return paramRow(index).output; }
+bool Editor::isReadOnly(int32_t index) const { return paramRow(index).output; }

@@ -32,13 +32,13 @@ constexpr bool hasControlRow(int32_t index) {
     return (index >= 0 && index < kNumControlRows) || index == kParamSmooth;
 }
 
-class CEditor : public CGuiEditor, public CControlListener, private InstrumentView {
+class Editor : public CGuiEditor, public CControlListener, private InstrumentView {
 public:
     // Shows and changes controls' instrument, which it hears from as its view.
-    explicit CEditor(InstrumentControls& controls);
-    ~CEditor() override;
-    CEditor(const CEditor&) = delete;
-    CEditor& operator=(const CEditor&) = delete;
+    explicit Editor(InstrumentControls& controls);
+    ~Editor() override;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     bool open(void* parentWindow) override;
     void close() override;

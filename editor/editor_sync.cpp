@@ -3,7 +3,7 @@
 // runs on any thread; everything else on the UI thread.
 #include "editor.h"
 
-void CEditor::parameterChanged(int32_t index, float value) {
+void Editor::parameterChanged(int32_t index, float value) {
     if (!isParamIndex(index) || !windowOpen.load(std::memory_order_acquire)) {
         return;
     }
@@ -15,7 +15,7 @@ void CEditor::parameterChanged(int32_t index, float value) {
     updateControls(index, value);
 }
 
-void CEditor::updateControls(int32_t index, float value) {
+void Editor::updateControls(int32_t index, float value) {
     if (frame == nullptr) {
         return;
     }
@@ -41,7 +41,7 @@ void CEditor::updateControls(int32_t index, float value) {
     }
 }
 
-void CEditor::idle() {
+void Editor::idle() {
     if (frame != nullptr) {
         pending.drain([this](int32_t index, float value) { updateControls(index, value); });
         // Read-only values change without a report; taken before the window
@@ -55,14 +55,14 @@ void CEditor::idle() {
     CGuiEditor::idle();
 }
 
-void CEditor::close() {
+void Editor::close() {
     windowOpen.store(false, std::memory_order_release);
     pending.clear();
     // Deleting the frame destroys its controls and ends a gesture under way.
     CGuiEditor::close();
 }
 
-void CEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
+void Editor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     if (control == nullptr) {
         return;
     }
@@ -74,6 +74,6 @@ void CEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     control->setDirty(true);
 }
 
-void CEditor::beginEdit(int32_t tag) { controls.beginGesture(tag); }
+void Editor::beginEdit(int32_t tag) { controls.beginGesture(tag); }
 
-void CEditor::endEdit(int32_t tag) { controls.endGesture(tag); }
+void Editor::endEdit(int32_t tag) { controls.endGesture(tag); }

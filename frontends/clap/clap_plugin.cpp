@@ -25,7 +25,7 @@ const Extension* hostExtension(const clap_host_t* host, const char* id) {
 
 LumivoxClap::LumivoxClap(const clap_host_t* host, const clap_plugin_t& callbacks,
                          const clap_plugin_descriptor_t* descriptor)
-    : face(callbacks), host(host), editor(std::make_unique<CEditor>(core)) {
+    : face(callbacks), host(host), editor(std::make_unique<Editor>(core)) {
     face.desc = descriptor;
     face.plugin_data = this;
     // The defaults' own reports: the host reads the values when it needs them.

@@ -29,7 +29,7 @@
 #include "pending_reports.h"
 #include "posix_fd_support.h"
 
-class CEditor;
+class Editor;
 
 class LumivoxClap final : private InstrumentHost {
 public:
@@ -123,7 +123,7 @@ private:
     Instrument core{this};
     // Made with the instance and kept to its end, so that the instrument's
     // view never changes while audio runs; only its window opens and closes.
-    std::unique_ptr<CEditor> editor;
+    std::unique_ptr<Editor> editor;
 
     // Main thread only: the editor's window and how the host drives it.
     bool guiCreated = false;

@@ -31,10 +31,10 @@ public:
     bool show();
     void hide();
 
-    [[nodiscard]] CEditor& getEditor() { return editor; }
+    [[nodiscard]] Editor& getEditor() { return editor; }
 
 private:
     Lv2UiControls controls;
-    CEditor editor;
+    Editor editor;
     std::unique_ptr<PlatformTopLevelWindow> topLevel;
 };

@@ -78,11 +78,11 @@ void reportChanges(const JackSession& jack, Reported& reported) {
     }
 }
 
-std::unique_ptr<CEditor> openWindow(Instrument& instrument, const StandaloneOptions& options) {
+std::unique_ptr<Editor> openWindow(Instrument& instrument, const StandaloneOptions& options) {
     if (!options.showWindow) {
         return nullptr;
     }
-    auto editor = std::make_unique<CEditor>(instrument);
+    auto editor = std::make_unique<Editor>(instrument);
     if (editor->openTopLevel(identity::kEffectName)) {
         return editor;
     }
@@ -137,7 +137,7 @@ int play(const StandaloneOptions& options) {
 
     // The window outlives the audio: the instrument tells it of every change,
     // the audio thread's included.
-    const std::unique_ptr<CEditor> editor = openWindow(instrument, options);
+    const std::unique_ptr<Editor> editor = openWindow(instrument, options);
     std::optional<std::string> gone;
     {
         JackSession jack(options.jackName, options.jackNameGiven, renderer);

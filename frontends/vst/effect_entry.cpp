@@ -9,7 +9,7 @@
 namespace {
 
 AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ Vst3Component::Vst3Component()
       midiMappingFace{&vst3_tables::kMidiMapping, this},
       contextRequirementsFace{&vst3_tables::kContextRequirements, this},
       unitInfoFace{&vst3_tables::kUnitInfo, this},
-      editor(std::make_unique<CEditor>(core)) {
+      editor(std::make_unique<Editor>(core)) {
     // Built here, on the UI thread, so that process never builds them.
     (void)factoryPresets();
 }

@@ -24,7 +24,7 @@
 #include "vst3_com.h"
 #include "vst3_parameters.h"
 
-class CEditor;
+class Editor;
 
 // The function tables of the component's interfaces, one file each.
 namespace vst3_tables {
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] double sampleRate() const { return rate; }
 
     // The view tells the instance whether it shows the editor.
-    CEditor& editorWindow() { return *editor; }
+    Editor& editorWindow() { return *editor; }
     void viewClosed() { viewOpen = false; }
 
     // Tells the host, as edits, of the changes the instrument made by itself
@@ -135,7 +135,7 @@ private:
     // Last, so that the reports the instrument makes while it is built find
     // every member above ready.
     Instrument core{this};
-    std::unique_ptr<CEditor> editor;
+    std::unique_ptr<Editor> editor;
 };
 
 // The calls that the interfaces of the one object share (FUnknown, and

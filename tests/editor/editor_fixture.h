@@ -113,14 +113,14 @@ protected:
     }
 
     static AEffEditor* makeEditor(CVSTTemplate* effect) {
-        return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+        return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
     }
 
     void SetUp() override {
         current = this;
         effect = std::make_unique<CVSTTemplate>(&EditorTest::host, &EditorTest::makeEditor);
         editor =
-            &static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
+            &static_cast<Editor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
         reports.clear();
     }
     void TearDown() override {
@@ -147,7 +147,7 @@ protected:
 
     static inline EditorTest* current = nullptr;
     std::unique_ptr<CVSTTemplate> effect;
-    CEditor* editor = nullptr;
+    Editor* editor = nullptr;
     std::vector<HostReport> reports;
 };
 

@@ -68,7 +68,7 @@ intptr_t VST_CALL host(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, i
 
 // The effect's own editor: effEditOpen with no host window opens it offscreen.
 AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 // The longest text each text request may write, without its terminating zero.

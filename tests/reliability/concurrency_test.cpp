@@ -28,11 +28,11 @@ constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
 
 AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<CEditor>(effect->instrument()));
+    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 // A user's gesture on the control of a parameter, as the window delivers it.
-void moveControl(CEditor& editor, int32_t index, float x) {
+void moveControl(Editor& editor, int32_t index, float x) {
     CControl* control = nullptr;
     const auto at = static_cast<size_t>(index);
     if (editor.sliders[at] != nullptr) {
@@ -100,7 +100,7 @@ AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
 void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
     AEffect* record = effect.getAeffect();
     auto& editor =
-        static_cast<CEditor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
+        static_cast<Editor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
     record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0F);  // no host window: offscreen
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 360, 290);
     char text[kVstMaxVendorStrLen + 1];

@@ -33,7 +33,7 @@ struct VstRig {
     }
     [[nodiscard]] const float* channel(size_t c) const { return out[c].data(); }
 
-    std::unique_ptr<CVSTTemplate> effect;
+    std::unique_ptr<LumivoxVst2> effect;
     std::array<std::array<float, kRowBlock>, 2> in{};
     std::array<std::array<float, kRowBlock>, 2> out{};
 };

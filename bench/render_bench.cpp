@@ -115,7 +115,7 @@ struct Instance {
 
     std::optional<LiteralRender> literal;
     std::optional<NaiveAdditive> naive;
-    std::unique_ptr<CVSTTemplate> effect;
+    std::unique_ptr<LumivoxVst2> effect;
     std::vector<float> left;
     std::vector<float> right;
     std::vector<float> silence;

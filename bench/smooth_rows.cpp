@@ -66,7 +66,7 @@ std::map<Row, std::array<double, kNumStates>>& fastest() {
 }
 
 void measure(benchmark::State& state, Workload workload, SmoothState smooth, int32_t block) {
-    const std::unique_ptr<CVSTTemplate> effect = makeEffect(workload);
+    const std::unique_ptr<LumivoxVst2> effect = makeEffect(workload);
     std::vector<float> left(static_cast<size_t>(block));
     std::vector<float> right(static_cast<size_t>(block));
     std::vector<float> silence(static_cast<size_t>(block));

@@ -9,13 +9,13 @@ constexpr float kSampleRate = 44100.0F;
 constexpr uint8_t kMidiNotes[] = {60, 64, 67, 70, 72};
 constexpr uint8_t kVelocity = 100;
 
-void raiseAllHarmonics(CVSTTemplate& effect) {
+void raiseAllHarmonics(LumivoxVst2& effect) {
     for (int32_t index = kParamHarm1; index <= kParamHarm5; ++index) {
         effect.setParameter(index, 1.0F);
     }
 }
 
-void holdFiveNotes(CVSTTemplate& effect) {
+void holdFiveNotes(LumivoxVst2& effect) {
     MidiEventList notes;
     for (const uint8_t note : kMidiNotes) {
         notes.add({0x90, note, kVelocity});
@@ -45,8 +45,8 @@ const char* workloadName(Workload workload) {
 
 float midiSwitchOf(Workload workload) { return workload == Workload::kMidiFive ? 1.0F : 0.0F; }
 
-std::unique_ptr<CVSTTemplate> makeEffect(Workload workload) {
-    auto effect = std::make_unique<CVSTTemplate>(nullptr);
+std::unique_ptr<LumivoxVst2> makeEffect(Workload workload) {
+    auto effect = std::make_unique<LumivoxVst2>(nullptr);
     effect->setSampleRate(kSampleRate);
     switch (workload) {
     case Workload::kDur12Full:

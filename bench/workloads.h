@@ -17,6 +17,6 @@ constexpr Workload kWorkloads[] = {Workload::kDur12Full, Workload::kTonOne, Work
                                    Workload::kDefaults};
 
 const char* workloadName(Workload workload);
-std::unique_ptr<CVSTTemplate> makeEffect(Workload workload);
+std::unique_ptr<LumivoxVst2> makeEffect(Workload workload);
 // The plain value of the MIDI parameter, as the audio callback passes it on.
 float midiSwitchOf(Workload workload);

@@ -3,7 +3,7 @@
 // allocates nothing.
 #include "vst_template.h"
 
-void CVSTTemplate::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+void LumivoxVst2::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     BlockCutter block(core, inputs, outputs, sampleFrames, getSampleRate());
     pendingMidi.forEach([this, &block](const TimedMidi& event) {
         // A message the instrument ignores needs no cut: dense controller

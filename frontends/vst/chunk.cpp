@@ -5,7 +5,7 @@
 
 #include "vst_template.h"
 
-int32_t CVSTTemplate::getChunk(void** data, bool /*isPreset*/) {
+int32_t LumivoxVst2::getChunk(void** data, bool /*isPreset*/) {
     if (data == nullptr) {
         return 0;
     }
@@ -15,7 +15,7 @@ int32_t CVSTTemplate::getChunk(void** data, bool /*isPreset*/) {
     return static_cast<int32_t>(state.size());
 }
 
-int32_t CVSTTemplate::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) {
+int32_t LumivoxVst2::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) {
     if (data == nullptr || byteSize <= 0) {
         return 0;
     }
@@ -24,7 +24,7 @@ int32_t CVSTTemplate::setChunk(void* data, int32_t byteSize, bool /*isPreset*/) 
     return core.restoreState(bytes) ? 1 : 0;
 }
 
-void CVSTTemplate::reloadAll() {
+void LumivoxVst2::reloadAll() {
     // Each value as automation, so that the host's own record of the
     // parameters follows, then a request to re-read what it shows.
     for (int32_t i = 0; i < kNumParams; ++i) {

@@ -8,12 +8,12 @@
 
 namespace {
 
-AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
+AEffEditor* makeEditor(LumivoxVst2* effect) {
+    return new VstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 }  // namespace
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
-    return new CVSTTemplate(audioMaster, makeEditor);
+    return new LumivoxVst2(audioMaster, makeEditor);
 }

@@ -1,5 +1,5 @@
 #include "vst_template.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
-    return new CVSTTemplate(audioMaster);
+    return new LumivoxVst2(audioMaster);
 }

@@ -3,7 +3,7 @@
 // nothing allocated.
 #include "vst_template.h"
 
-int32_t CVSTTemplate::processEvents(VstEvents* events) {
+int32_t LumivoxVst2::processEvents(VstEvents* events) {
     if (events == nullptr || events->numEvents <= 0) {
         return 1;
     }
@@ -26,6 +26,6 @@ int32_t CVSTTemplate::processEvents(VstEvents* events) {
     return 1;
 }
 
-void CVSTTemplate::deliver(const TimedMidi& event) {
+void LumivoxVst2::deliver(const TimedMidi& event) {
     core.handleMidi(event.bytes[0], event.bytes[1], event.bytes[2]);
 }

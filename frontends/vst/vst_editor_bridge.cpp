@@ -1,6 +1,6 @@
 #include "vst_editor_bridge.h"
 
-CVstEditorBridge::CVstEditorBridge(AudioEffect* effect, std::unique_ptr<CGuiEditor> window)
+VstEditorBridge::VstEditorBridge(AudioEffect* effect, std::unique_ptr<CGuiEditor> window)
     : AEffEditor(effect), gui(std::move(window)) {
     const CRect& size = gui->getSize();
     rect.top = static_cast<int16_t>(size.top);
@@ -9,9 +9,9 @@ CVstEditorBridge::CVstEditorBridge(AudioEffect* effect, std::unique_ptr<CGuiEdit
     rect.right = static_cast<int16_t>(size.right);
 }
 
-CVstEditorBridge::~CVstEditorBridge() = default;
+VstEditorBridge::~VstEditorBridge() = default;
 
-bool CVstEditorBridge::getRect(ERect** size) {
+bool VstEditorBridge::getRect(ERect** size) {
     if (size == nullptr) {
         return false;
     }
@@ -19,14 +19,14 @@ bool CVstEditorBridge::getRect(ERect** size) {
     return true;
 }
 
-bool CVstEditorBridge::open(void* parentWindow) {
+bool VstEditorBridge::open(void* parentWindow) {
     AEffEditor::open(parentWindow);
     return gui->open(parentWindow);
 }
 
-void CVstEditorBridge::close() {
+void VstEditorBridge::close() {
     gui->close();
     AEffEditor::close();
 }
 
-void CVstEditorBridge::idle() { gui->idle(); }
+void VstEditorBridge::idle() { gui->idle(); }

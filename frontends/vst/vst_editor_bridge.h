@@ -7,12 +7,12 @@
 #include "aeff_editor.h"
 #include "gui_editor.h"
 
-class CVstEditorBridge : public AEffEditor {
+class VstEditorBridge : public AEffEditor {
 public:
-    CVstEditorBridge(AudioEffect* effect, std::unique_ptr<CGuiEditor> window);
-    ~CVstEditorBridge() override;
-    CVstEditorBridge(const CVstEditorBridge&) = delete;
-    CVstEditorBridge& operator=(const CVstEditorBridge&) = delete;
+    VstEditorBridge(AudioEffect* effect, std::unique_ptr<CGuiEditor> window);
+    ~VstEditorBridge() override;
+    VstEditorBridge(const VstEditorBridge&) = delete;
+    VstEditorBridge& operator=(const VstEditorBridge&) = delete;
 
     bool getRect(ERect** size) override;
     bool open(void* parentWindow) override;

@@ -6,7 +6,7 @@
 #include "bounded_text.h"
 #include "param_text.h"
 
-CVSTTemplate::CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEditor)
+LumivoxVst2::LumivoxVst2(audioMasterCallback audioMaster, EditorFactory makeEditor)
     : AudioEffectX(audioMaster, identity::kNumPrograms, identity::kNumParameters) {
     setNumInputs(identity::kNumInputs);
     setNumOutputs(identity::kNumOutputs);
@@ -21,21 +21,21 @@ CVSTTemplate::CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEd
     }
 }
 
-CVSTTemplate::~CVSTTemplate() {
+LumivoxVst2::~LumivoxVst2() {
     // The editor hears from the instrument, so it goes first.
     delete editor;
     editor = nullptr;
 }
 
-int32_t CVSTTemplate::getProgram() { return 0; }
+int32_t LumivoxVst2::getProgram() { return 0; }
 
-void CVSTTemplate::setProgram(int32_t /*program*/) {}
+void LumivoxVst2::setProgram(int32_t /*program*/) {}
 
-void CVSTTemplate::setProgramName(char* name) { core.setProgramName(name); }
+void LumivoxVst2::setProgramName(char* name) { core.setProgramName(name); }
 
-void CVSTTemplate::getProgramName(char* name) { core.getProgramName(name); }
+void LumivoxVst2::getProgramName(char* name) { core.getProgramName(name); }
 
-bool CVSTTemplate::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
+bool LumivoxVst2::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
     if (index != 0) {
         return false;
     }
@@ -43,29 +43,29 @@ bool CVSTTemplate::getProgramNameIndexed(int32_t /*category*/, int32_t index, ch
     return true;
 }
 
-bool CVSTTemplate::setBypass(bool onOff) {
+bool LumivoxVst2::setBypass(bool onOff) {
     setParameter(kParamBypass, onOff ? 1.0F : 0.0F);
     return false;
 }
 
-bool CVSTTemplate::getEffectName(char* name) {
+bool LumivoxVst2::getEffectName(char* name) {
     vst_strncpy(name, identity::kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
-bool CVSTTemplate::getVendorString(char* text) {
+bool LumivoxVst2::getVendorString(char* text) {
     vst_strncpy(text, identity::kVendorName, kVstMaxVendorStrLen);
     return true;
 }
 
-bool CVSTTemplate::getProductString(char* text) {
+bool LumivoxVst2::getProductString(char* text) {
     vst_strncpy(text, identity::kProductName, kVstMaxProductStrLen);
     return true;
 }
 
-int32_t CVSTTemplate::getVendorVersion() { return identity::kVendorVersion; }
+int32_t LumivoxVst2::getVendorVersion() { return identity::kVendorVersion; }
 
-int32_t CVSTTemplate::canDo(const char* text) {
+int32_t LumivoxVst2::canDo(const char* text) {
     // Several hosts send MIDI only to plug-ins that claim it here.
     for (const char* capability :
          {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstMidiEvents"}) {
@@ -76,30 +76,30 @@ int32_t CVSTTemplate::canDo(const char* text) {
     return 0;
 }
 
-void CVSTTemplate::setParameter(int32_t index, float x) { core.setParameter(index, x); }
+void LumivoxVst2::setParameter(int32_t index, float x) { core.setParameter(index, x); }
 
-float CVSTTemplate::getParameter(int32_t index) { return core.getParameter(index); }
+float LumivoxVst2::getParameter(int32_t index) { return core.getParameter(index); }
 
 // VST 2.4 hosts give eight characters for each text; the instrument's are cut to them.
-void CVSTTemplate::getParameterName(int32_t index, char* text) {
+void LumivoxVst2::getParameterName(int32_t index, char* text) {
     vst_strncpy(text, isParamIndex(index) ? paramRow(index).name : "", kVstMaxParamStrLen);
 }
 
-void CVSTTemplate::getParameterLabel(int32_t index, char* label) {
+void LumivoxVst2::getParameterLabel(int32_t index, char* label) {
     vst_strncpy(label, isParamIndex(index) ? paramRow(index).label : "", kVstMaxParamStrLen);
 }
 
-void CVSTTemplate::getParameterDisplay(int32_t index, char* text) {
+void LumivoxVst2::getParameterDisplay(int32_t index, char* text) {
     if (isParamIndex(index)) {
         const ParamText shown = param_text::numberText(paramRow(index), core.paramValue(index));
         vst_strncpy(text, shown.c_str(), kVstMaxParamStrLen);
     }
 }
 
-void CVSTTemplate::automate(int32_t index, float normalized) {
+void LumivoxVst2::automate(int32_t index, float normalized) {
     callHost(audioMasterAutomate, index, 0, nullptr, normalized);
 }
 
-void CVSTTemplate::beginGesture(int32_t index) { beginEdit(index); }
+void LumivoxVst2::beginGesture(int32_t index) { beginEdit(index); }
 
-void CVSTTemplate::endGesture(int32_t index) { endEdit(index); }
+void LumivoxVst2::endGesture(int32_t index) { endEdit(index); }

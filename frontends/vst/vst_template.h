@@ -13,18 +13,18 @@
 #include "instrument.h"
 #include "midi_event_queue.h"
 
-class CVSTTemplate;
+class LumivoxVst2;
 class AEffEditor;
 
 // Makes the instance's editor; the effect owns what it returns.
-using EditorFactory = AEffEditor* (*)(CVSTTemplate* effect);
+using EditorFactory = AEffEditor* (*)(LumivoxVst2* effect);
 
-class CVSTTemplate : public AudioEffectX, private InstrumentHost {
+class LumivoxVst2 : public AudioEffectX, private InstrumentHost {
 public:
-    explicit CVSTTemplate(audioMasterCallback audioMaster, EditorFactory makeEditor = nullptr);
-    ~CVSTTemplate() override;
-    CVSTTemplate(const CVSTTemplate&) = delete;
-    CVSTTemplate& operator=(const CVSTTemplate&) = delete;
+    explicit LumivoxVst2(audioMasterCallback audioMaster, EditorFactory makeEditor = nullptr);
+    ~LumivoxVst2() override;
+    LumivoxVst2(const LumivoxVst2&) = delete;
+    LumivoxVst2& operator=(const LumivoxVst2&) = delete;
 
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void setParameter(int32_t index, float x) override;

@@ -23,11 +23,11 @@ void setBusName(v3_bus_info& info, const char* name) {
 
 // Written as the four words of its GUID, in the byte order each platform's
 // hosts compare.
-const v3_tuid Vst3Component::kClassId =
+const v3_tuid LumivoxVst3::kClassId =
     V3_ID(vst3_identity::kClassWords[0], vst3_identity::kClassWords[1],
           vst3_identity::kClassWords[2], vst3_identity::kClassWords[3]);
 
-Vst3Component::Vst3Component()
+LumivoxVst3::LumivoxVst3()
     : componentFace{&vst3_tables::kComponent, this},
       processorFace{&vst3_tables::kProcessor, this},
       controllerFace{&vst3_tables::kController, this},
@@ -39,13 +39,13 @@ Vst3Component::Vst3Component()
     (void)factoryPresets();
 }
 
-Vst3Component::~Vst3Component() {
+LumivoxVst3::~LumivoxVst3() {
     if (handler != nullptr) {
         v3_cpp_obj_unref(handler);
     }
 }
 
-v3_result Vst3Component::queryInterface(const v3_tuid iid, void** obj) {
+v3_result LumivoxVst3::queryInterface(const v3_tuid iid, void** obj) {
     if (obj == nullptr) {
         return V3_INVALID_ARG;
     }
@@ -71,9 +71,9 @@ v3_result Vst3Component::queryInterface(const v3_tuid iid, void** obj) {
     return V3_OK;
 }
 
-uint32_t Vst3Component::addRef() { return references.fetch_add(1) + 1; }
+uint32_t LumivoxVst3::addRef() { return references.fetch_add(1) + 1; }
 
-uint32_t Vst3Component::release() {
+uint32_t LumivoxVst3::release() {
     const uint32_t left = references.fetch_sub(1) - 1;
     if (left == 0) {
         delete this;
@@ -81,7 +81,7 @@ uint32_t Vst3Component::release() {
     return left;
 }
 
-void Vst3Component::automate(int32_t index, float normalized) {
+void LumivoxVst3::automate(int32_t index, float normalized) {
     const double value = vst3_parameters::vst3FromCore(static_cast<uint32_t>(index), normalized);
     auto id = static_cast<v3_param_id>(index);
     if (onProcessThread()) {
@@ -112,7 +112,7 @@ void Vst3Component::automate(int32_t index, float normalized) {
     }
 }
 
-void Vst3Component::reportChangesFromProcess() {
+void LumivoxVst3::reportChangesFromProcess() {
     if (handler == nullptr || onProcessThread()) {
         return;
     }
@@ -124,27 +124,27 @@ void Vst3Component::reportChangesFromProcess() {
     }
 }
 
-void Vst3Component::beginGesture(int32_t index) {
+void LumivoxVst3::beginGesture(int32_t index) {
     gestureOpen[static_cast<size_t>(index)] = true;
     if (handler != nullptr) {
         v3_cpp_obj(handler)->begin_edit(handler, static_cast<v3_param_id>(index));
     }
 }
 
-void Vst3Component::endGesture(int32_t index) {
+void LumivoxVst3::endGesture(int32_t index) {
     gestureOpen[static_cast<size_t>(index)] = false;
     if (handler != nullptr) {
         v3_cpp_obj(handler)->end_edit(handler, static_cast<v3_param_id>(index));
     }
 }
 
-void Vst3Component::reloadAll() {
+void LumivoxVst3::reloadAll() {
     if (handler != nullptr && !onProcessThread() && !choosingProgram) {
         v3_cpp_obj(handler)->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
     }
 }
 
-v3_result Vst3Component::writeState(v3_bstream** stream) {
+v3_result LumivoxVst3::writeState(v3_bstream** stream) {
     if (stream == nullptr) {
         return V3_INVALID_ARG;
     }
@@ -163,7 +163,7 @@ v3_result Vst3Component::writeState(v3_bstream** stream) {
     return V3_OK;
 }
 
-v3_result Vst3Component::readState(v3_bstream** stream) {
+v3_result LumivoxVst3::readState(v3_bstream** stream) {
     if (stream == nullptr) {
         return V3_INVALID_ARG;
     }
@@ -185,7 +185,7 @@ v3_result Vst3Component::readState(v3_bstream** stream) {
     return core.restoreState(std::span<const uint8_t>(bytes.data(), done)) ? V3_OK : V3_FALSE;
 }
 
-bool Vst3Component::selectProgram(int32_t program) {
+bool LumivoxVst3::selectProgram(int32_t program) {
     if (vst3_programs::name(program) == nullptr) {
         return false;
     }
@@ -204,7 +204,7 @@ bool Vst3Component::selectProgram(int32_t program) {
     return applied;
 }
 
-void Vst3Component::selectProgramInProcess(int32_t program) {
+void LumivoxVst3::selectProgramInProcess(int32_t program) {
     if (vst3_programs::name(program) == nullptr ||
         chosenProgram.exchange(program, std::memory_order_relaxed) == program) {
         return;
@@ -218,7 +218,7 @@ void Vst3Component::selectProgramInProcess(int32_t program) {
     }
 }
 
-double Vst3Component::programValue() const {
+double LumivoxVst3::programValue() const {
     return vst3_programs::valueOf(std::max(chosenProgram.load(std::memory_order_relaxed), 0));
 }
 

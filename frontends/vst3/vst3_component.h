@@ -36,12 +36,12 @@ extern const v3_process_context_requirements_cpp kContextRequirements;
 extern const v3_unit_information_cpp kUnitInfo;
 }  // namespace vst3_tables
 
-class Vst3Component final : private InstrumentHost {
+class LumivoxVst3 final : private InstrumentHost {
 public:
-    Vst3Component();
-    ~Vst3Component() override;
-    Vst3Component(const Vst3Component&) = delete;
-    Vst3Component& operator=(const Vst3Component&) = delete;
+    LumivoxVst3();
+    ~LumivoxVst3() override;
+    LumivoxVst3(const LumivoxVst3&) = delete;
+    LumivoxVst3& operator=(const LumivoxVst3&) = delete;
 
     // The ID under which the factory offers it.
     static const v3_tuid kClassId;
@@ -99,12 +99,12 @@ private:
     // before any.
     [[nodiscard]] double programValue() const;
 
-    vst3_com::Face<Vst3Component> componentFace;
-    vst3_com::Face<Vst3Component> processorFace;
-    vst3_com::Face<Vst3Component> controllerFace;
-    vst3_com::Face<Vst3Component> midiMappingFace;
-    vst3_com::Face<Vst3Component> contextRequirementsFace;
-    vst3_com::Face<Vst3Component> unitInfoFace;
+    vst3_com::Face<LumivoxVst3> componentFace;
+    vst3_com::Face<LumivoxVst3> processorFace;
+    vst3_com::Face<LumivoxVst3> controllerFace;
+    vst3_com::Face<LumivoxVst3> midiMappingFace;
+    vst3_com::Face<LumivoxVst3> contextRequirementsFace;
+    vst3_com::Face<LumivoxVst3> unitInfoFace;
     std::atomic<uint32_t> references{1};
 
     bool viewOpen = false;
@@ -142,7 +142,7 @@ private:
 // IPluginBase for IComponent and IEditController); each interface's table
 // takes them from here.
 struct PluginBaseCalls {
-    static Vst3Component& self(void* face) { return vst3_com::ownerOf<Vst3Component>(face); }
+    static LumivoxVst3& self(void* face) { return vst3_com::ownerOf<LumivoxVst3>(face); }
 
     static v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** obj) {
         return self(face).queryInterface(iid, obj);
@@ -152,7 +152,7 @@ struct PluginBaseCalls {
 
     static v3_result V3_API initialize(void* /*face*/, v3_funknown** /*context*/) { return V3_OK; }
     static v3_result V3_API terminate(void* face) {
-        Vst3Component& component = self(face);
+        LumivoxVst3& component = self(face);
         if (component.handler != nullptr) {
             v3_cpp_obj_unref(component.handler);
             component.handler = nullptr;

@@ -134,7 +134,7 @@ struct ControllerCalls : PluginBaseCalls {
     }
 
     static double V3_API parameterValue(void* face, v3_param_id id) {
-        Vst3Component& component = self(face);
+        LumivoxVst3& component = self(face);
         component.reportChangesFromProcess();
         if (isTableId(id)) {
             return vst3FromCore(id, component.core.getParameter(static_cast<int32_t>(id)));
@@ -156,7 +156,7 @@ struct ControllerCalls : PluginBaseCalls {
     // controller parameter is only recorded: its MIDI acts when process
     // reads it at its frame.
     static v3_result V3_API setParameterValue(void* face, v3_param_id id, double normalized) {
-        Vst3Component& component = self(face);
+        LumivoxVst3& component = self(face);
         component.reportChangesFromProcess();
         if (isTableId(id)) {
             component.core.setParameter(static_cast<int32_t>(id), coreFromVst3(id, normalized));
@@ -179,7 +179,7 @@ struct ControllerCalls : PluginBaseCalls {
     }
 
     static v3_result V3_API setComponentHandler(void* face, v3_component_handler** handler) {
-        Vst3Component& component = self(face);
+        LumivoxVst3& component = self(face);
         if (handler != nullptr) {
             v3_cpp_obj_ref(handler);
         }
@@ -192,7 +192,7 @@ struct ControllerCalls : PluginBaseCalls {
 
     // One view at a time: the instance has one editor window.
     static v3_plugin_view** V3_API createView(void* face, const char* name) {
-        Vst3Component& component = self(face);
+        LumivoxVst3& component = self(face);
         if (name == nullptr || std::strcmp(name, "editor") != 0 || component.viewOpen) {
             return nullptr;
         }

@@ -64,7 +64,7 @@ struct FactoryCalls {
             return V3_INVALID_ARG;
         }
         *info = v3_class_info{};
-        std::copy_n(Vst3Component::kClassId, sizeof(v3_tuid), info->class_id);
+        std::copy_n(LumivoxVst3::kClassId, sizeof(v3_tuid), info->class_id);
         info->cardinality = kManyInstances;
         copyText(info->category, kCategory, sizeof(info->category));
         copyText(info->name, identity::kEffectName, sizeof(info->name));
@@ -77,10 +77,10 @@ struct FactoryCalls {
             return V3_INVALID_ARG;
         }
         *instance = nullptr;
-        if (!vst3_com::sameId(classId, Vst3Component::kClassId)) {
+        if (!vst3_com::sameId(classId, LumivoxVst3::kClassId)) {
             return V3_NO_INTERFACE;
         }
-        auto* component = new (std::nothrow) Vst3Component();
+        auto* component = new (std::nothrow) LumivoxVst3();
         if (component == nullptr) {
             return V3_NOMEM;
         }

@@ -74,11 +74,11 @@ struct EventCursor {
 
 }  // namespace
 
-bool Vst3Component::onProcessThread() const {
+bool LumivoxVst3::onProcessThread() const {
     return processThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-void Vst3Component::applyPoint(uint32_t id, double value) {
+void LumivoxVst3::applyPoint(uint32_t id, double value) {
     if (id == vst3_programs::kParamId) {
         if (std::isfinite(value)) {
             selectProgramInProcess(vst3_programs::programOf(value));
@@ -98,7 +98,7 @@ void Vst3Component::applyPoint(uint32_t id, double value) {
     }
 }
 
-bool Vst3Component::midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes) {
+bool LumivoxVst3::midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes) {
     int16_t channel = 0;
     int16_t pitch = 0;
     float velocity = 0.0F;
@@ -124,7 +124,7 @@ bool Vst3Component::midiOf(const v3_event& event, std::array<uint8_t, 3>& bytes)
     return true;
 }
 
-v3_result Vst3Component::process(v3_process_data& data) {
+v3_result LumivoxVst3::process(v3_process_data& data) {
     if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0) {
         return V3_INVALID_ARG;
     }

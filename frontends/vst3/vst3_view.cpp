@@ -30,7 +30,7 @@ void CALLBACK onSystemTimer(HWND /*window*/, UINT /*message*/, UINT_PTR id, DWOR
 
 }  // namespace
 
-Vst3View::Vst3View(Vst3Component& instance)
+Vst3View::Vst3View(LumivoxVst3& instance)
     : viewFace{&vst3_tables::kView, this},
       timerFace{&vst3_tables::kTimer, this},
       eventFace{&vst3_tables::kEventHandler, this},

@@ -13,7 +13,7 @@
 
 #include "vst3_com.h"
 
-class Vst3Component;
+class LumivoxVst3;
 
 namespace vst3_tables {
 extern const v3_plugin_view_cpp kView;
@@ -24,7 +24,7 @@ extern const v3_event_handler_cpp kEventHandler;
 class Vst3View {
 public:
     // Holds a reference to the instance until it is released.
-    explicit Vst3View(Vst3Component& instance);
+    explicit Vst3View(LumivoxVst3& instance);
     ~Vst3View();
     Vst3View(const Vst3View&) = delete;
     Vst3View& operator=(const Vst3View&) = delete;
@@ -53,7 +53,7 @@ private:
     vst3_com::Face<Vst3View> eventFace;
     bool watchingEvents = false;
     std::atomic<uint32_t> references{1};
-    Vst3Component& owner;
+    LumivoxVst3& owner;
     v3_plugin_frame** frame = nullptr;
     v3_run_loop** runLoop = nullptr;
     bool attached = false;

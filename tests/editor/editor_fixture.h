@@ -112,15 +112,15 @@ protected:
         return 0;
     }
 
-    static AEffEditor* makeEditor(CVSTTemplate* effect) {
-        return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
+    static AEffEditor* makeEditor(LumivoxVst2* effect) {
+        return new VstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
     }
 
     void SetUp() override {
         current = this;
-        effect = std::make_unique<CVSTTemplate>(&EditorTest::host, &EditorTest::makeEditor);
+        effect = std::make_unique<LumivoxVst2>(&EditorTest::host, &EditorTest::makeEditor);
         editor =
-            &static_cast<Editor&>(static_cast<CVstEditorBridge*>(effect->getEditor())->window());
+            &static_cast<Editor&>(static_cast<VstEditorBridge*>(effect->getEditor())->window());
         reports.clear();
     }
     void TearDown() override {
@@ -146,7 +146,7 @@ protected:
     }
 
     static inline EditorTest* current = nullptr;
-    std::unique_ptr<CVSTTemplate> effect;
+    std::unique_ptr<LumivoxVst2> effect;
     Editor* editor = nullptr;
     std::vector<HostReport> reports;
 };

@@ -67,8 +67,8 @@ intptr_t VST_CALL host(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, i
 }
 
 // The effect's own editor: effEditOpen with no host window opens it offscreen.
-AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
+AEffEditor* makeEditor(LumivoxVst2* effect) {
+    return new VstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 // The longest text each text request may write, without its terminating zero.
@@ -337,7 +337,7 @@ void checkState(AEffect* record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Script script(data, size);
-    auto* effect = new CVSTTemplate(&host, &makeEditor);
+    auto* effect = new LumivoxVst2(&host, &makeEditor);
     AEffect* record = effect->getAeffect();
     bool open = true;
     for (int step = 0; step < kMaxSteps && open && !script.done(); ++step) {

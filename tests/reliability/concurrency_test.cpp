@@ -27,8 +27,8 @@ namespace {
 constexpr int kBlock = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
 
-AEffEditor* makeEditor(CVSTTemplate* effect) {
-    return new CVstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
+AEffEditor* makeEditor(LumivoxVst2* effect) {
+    return new VstEditorBridge(effect, std::make_unique<Editor>(effect->instrument()));
 }
 
 // A user's gesture on the control of a parameter, as the window delivers it.
@@ -58,7 +58,7 @@ struct AudioReport {
 };
 
 // The audio thread: events, then the block, then the checks.
-AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
+AudioReport playAudio(LumivoxVst2& effect, const std::atomic<bool>& stop) {
     AEffect* record = effect.getAeffect();
     std::array<float, kBlock> inLeft{}, inRight{}, outLeft{}, outRight{};
     float* inputs[2] = {inLeft.data(), inRight.data()};
@@ -97,10 +97,10 @@ AudioReport playAudio(CVSTTemplate& effect, const std::atomic<bool>& stop) {
 // The user-interface thread: opens the window, then sweeps each parameter in
 // turn over 0 to 1, by turns directly and through its control, idles the
 // window, draws it now and then, and reads back what a host window shows.
-void moveEveryParameter(CVSTTemplate& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
+void moveEveryParameter(LumivoxVst2& effect, const std::atomic<bool>& stop, int& windowsDrawn) {
     AEffect* record = effect.getAeffect();
     auto& editor =
-        static_cast<Editor&>(static_cast<CVstEditorBridge*>(effect.getEditor())->window());
+        static_cast<Editor&>(static_cast<VstEditorBridge*>(effect.getEditor())->window());
     record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0F);  // no host window: offscreen
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 360, 290);
     char text[kVstMaxVendorStrLen + 1];

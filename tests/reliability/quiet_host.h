@@ -23,8 +23,8 @@ struct QuietHost {
         }
     }
 
-    static std::unique_ptr<CVSTTemplate> makeEffect(EditorFactory makeEditor = nullptr) {
-        auto effect = std::make_unique<CVSTTemplate>(&QuietHost::callback, makeEditor);
+    static std::unique_ptr<LumivoxVst2> makeEffect(EditorFactory makeEditor = nullptr) {
+        auto effect = std::make_unique<LumivoxVst2>(&QuietHost::callback, makeEditor);
         AEffect* record = effect->getAeffect();
         record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0F);
         record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 44100.0F);

@@ -52,7 +52,7 @@ protected:
         }
     }
 
-    std::unique_ptr<CVSTTemplate> effect;
+    std::unique_ptr<LumivoxVst2> effect;
     AEffect* record = nullptr;
     MidiBlock<8> midi;
     std::vector<float> left = std::vector<float>(kMaxBlock), right = std::vector<float>(kMaxBlock);

@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         current = this;
-        effect = std::make_unique<CVSTTemplate>(&EffectTest::host);
+        effect = std::make_unique<LumivoxVst2>(&EffectTest::host);
         effect->getAeffect()->user = this;
     }
     void TearDown() override { current = nullptr; }
@@ -73,6 +73,6 @@ protected:
     }
 
     static inline EffectTest* current = nullptr;
-    std::unique_ptr<CVSTTemplate> effect;
+    std::unique_ptr<LumivoxVst2> effect;
     std::vector<Report> reports;
 };

@@ -24,10 +24,10 @@ intptr_t VST_CALL host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
-AEffEditor* makeKeyEditor(CVSTTemplate* effect) { return new KeyEditor(effect); }
+AEffEditor* makeKeyEditor(LumivoxVst2* effect) { return new KeyEditor(effect); }
 
 TEST(KeyModifier, AModifierNoByteHoldsArrivesAsNone) {
-    CVSTTemplate effect(&host, &makeKeyEditor);
+    LumivoxVst2 effect(&host, &makeKeyEditor);
     auto* editor = static_cast<KeyEditor*>(effect.getEditor());
     AEffect* record = effect.getAeffect();
     struct Case {

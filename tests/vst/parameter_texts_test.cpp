@@ -11,7 +11,7 @@ namespace {
 
 using VstParameterTexts = EffectTest;
 
-std::string display(CVSTTemplate& effect, int32_t index) {
+std::string display(LumivoxVst2& effect, int32_t index) {
     char text[32] = "untouched";
     effect.getParameterDisplay(index, text);
     return text;

@@ -98,6 +98,9 @@ public:
     bool applyState(const InstrumentState& state);
     // The state of a new instance.
     [[nodiscard]] static InstrumentState defaultState();
+    // The state of a new instance with every parameter at its neutral value:
+    // what a state saved before a parameter existed restores for it.
+    [[nodiscard]] static InstrumentState neutralState();
 
     // --- Read-only views for front ends and tests
     [[nodiscard]] const ChordEngine& chordEngine() const { return engine; }

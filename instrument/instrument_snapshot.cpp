@@ -24,17 +24,25 @@ Instrument::WriteBracket::~WriteBracket() {
     owner.writesFinished.fetch_add(1, std::memory_order_release);
 }
 
-InstrumentState Instrument::defaultState() {
+namespace {
+
+InstrumentState stateOfValues(float ParamEntry::*value) {
     InstrumentState state;
     for (int32_t i = 0; i < kNumParams; ++i) {
-        state.plain[i] = kParamDefaults[i].defaultValue;
-        state.normalized[i] =
-            normalizedFromPlain(kParamDefaults[i], kParamDefaults[i].defaultValue);
+        const ParamEntry& row = kParamDefaults[i];
+        state.plain[i] = row.*value;
+        state.normalized[i] = normalizedFromPlain(row, row.*value);
     }
     vst_strncpy(state.programName.data(), identity::kDefaultProgramName,
                 identity::kMaxProgramNameLen);
     return state;
 }
+
+}  // namespace
+
+InstrumentState Instrument::defaultState() { return stateOfValues(&ParamEntry::defaultValue); }
+
+InstrumentState Instrument::neutralState() { return stateOfValues(&ParamEntry::neutralValue); }
 
 InstrumentState Instrument::captureState() const {
     InstrumentState state;
@@ -72,7 +80,7 @@ std::span<const uint8_t> Instrument::saveState() {
 }
 
 bool Instrument::restoreState(std::span<const uint8_t> bytes) {
-    const std::optional<InstrumentState> state = state_format::decode(bytes, defaultState());
+    const std::optional<InstrumentState> state = state_format::decode(bytes, neutralState());
     return state.has_value() && applyState(*state);
 }
 

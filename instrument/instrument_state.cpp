@@ -23,8 +23,14 @@ constexpr Tag kTagChecksum{'C', 'R', 'C', '4'};
 // minor version on: a form that lacks one its version writes is damaged.
 // A field added by a later minor version gets a version of its own here.
 constexpr uint16_t kChecksumSince = 1;
-// The minor version whose parameter fields first held Smooth.
-constexpr uint16_t kSmoothSince = 2;
+// How many parameters the parameter fields of each minor version hold: a
+// version adds parameters behind the older ones (2: Smooth).
+constexpr std::array<uint32_t, state_format::kMinorVersion + 1> kParamsHeldBy{12, 12, 13};
+static_assert(kParamsHeldBy.back() == kNumParams, "a new parameter needs a new minor version");
+
+uint32_t paramsHeldBy(uint16_t minor) {
+    return kParamsHeldBy[std::min<size_t>(minor, kParamsHeldBy.size() - 1)];
+}
 
 constexpr size_t kParamFieldSize = 4 + 4 * kNumParams;
 constexpr size_t kLevelFieldSize = 8 + 4 * kNumVoices * kNumHarmonics;
@@ -100,9 +106,10 @@ struct FieldsSeen {
     uint32_t plainCount = 0;
 
     [[nodiscard]] bool allRequiredBy(uint16_t minor) const {
-        const bool holdsSmooth = normalizedCount > kParamSmooth && plainCount > kParamSmooth;
+        const uint32_t held = paramsHeldBy(minor);
         return normalized && plain && levels && chord && name &&
-               (checksum || minor < kChecksumSince) && (holdsSmooth || minor < kSmoothSince);
+               (checksum || minor < kChecksumSince) && normalizedCount >= held &&
+               plainCount >= held;
     }
 };
 

@@ -10,8 +10,10 @@
 // required in a form of that version or newer: its absence means damage, not
 // an older writer. From minor version 1 on the last field is a checksum
 // (CRC-32) of every byte before it, so that damage anywhere is refused whole.
-// From minor version 2 on the parameter fields hold Smooth, the 13th value;
-// an older form restores it at the default, 0.
+// From minor version 2 on the parameter fields hold Smooth, the 13th value.
+// A form restores the parameters it does not hold (those newer than its
+// writer) at their neutral values, which play as the instrument did before
+// they existed.
 #pragma once
 
 #include <array>

@@ -41,7 +41,11 @@ struct ParamEntry {
     ParamCurve curve;
     // A menu's entries, in the order of their positions; empty for the others.
     std::span<const char* const> entries;
+    // A new instance's value.
     float defaultValue;
+    // The value that plays as the instrument did before the parameter
+    // existed: a state saved before then restores it.
+    float neutralValue;
     float minValue;
     float maxValue;
     bool automatable = true;

@@ -42,6 +42,12 @@ void ChordEngine::setSmoothTime(float milliseconds) {
 
 float ChordEngine::smoothTime() const { return smoothMillis.load(); }
 
+void ChordEngine::setCeiling(float level) {
+    ceilingLevel = std::isfinite(level) && level > 0.0F ? level : 0.0F;
+}
+
+float ChordEngine::ceiling() const { return ceilingLevel.load(); }
+
 int32_t ChordEngine::lastVoiceIndex() const { return lastVoiceFor(currentChordType.load()); }
 
 int32_t lastVoiceFor(int32_t chordType) {

@@ -49,6 +49,12 @@ public:
     // finite or not above 0 means 0.
     void setSmoothTime(float milliseconds);
     [[nodiscard]] float smoothTime() const;
+    // The magnitude no sample may reach: every partial's weight is scaled
+    // so that the largest value the partials can sum to stays below it,
+    // with no lookahead and through Smooth's ramps. 0 (the default), or a
+    // value not finite or not above 0, holds nothing.
+    void setCeiling(float level);
+    [[nodiscard]] float ceiling() const;
     // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
     // index outside 0 to 4.
     [[nodiscard]] int32_t interval(int32_t index) const;
@@ -97,6 +103,12 @@ private:
     // Fills `settings`, every field.
     void readSettings(double sampleRate, bool midiMode, SettingsSnapshot& settings) const;
     void buildLayout(const SettingsSnapshot& settings);
+    // Scales the layout's gain and targets (given before the gain as
+    // `unscaled`) so that their bound stays below the ceiling.
+    void holdBelowCeiling(float ceilingLevel, const double* unscaled);
+    // The largest magnitude the cosine of layout entry i can reach, from
+    // the invariant its states keep.
+    [[nodiscard]] double cosineBound(int32_t i) const;
     // Brings a channel's oscillators to the current layout's coefficients,
     // and starts its ramps to the layout's weights.
     void fitChannel(int32_t channel, double sampleRate);
@@ -127,6 +139,7 @@ private:
     std::array<Relaxed<float>, kNumVoices> velocities{};
     Relaxed<bool> peakReached{false};
     Relaxed<float> smoothMillis{0.0F};
+    Relaxed<float> ceilingLevel{0.0F};
 
     // Audio thread only.
     RenderState renderState;

@@ -65,6 +65,7 @@ void ChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& sna
     visit(std::bit_cast<uint64_t>(sampleRate), snapshot.sampleRateBits);
     visit(currentChordType.load(), snapshot.chordType);
     visit(std::bit_cast<uint32_t>(currentGain.load()), snapshot.gainBits);
+    visit(std::bit_cast<uint32_t>(ceilingLevel.load()), snapshot.ceilingBits);
     visit(midiMode, snapshot.midiMode);
     for (int32_t v = 0; v < kNumVoices; ++v) {
         const ChordVoice& voice = voices[v];
@@ -128,6 +129,8 @@ void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
     const bool fades = smoothFrames(sampleRate) > 0;
     int32_t count = 0;
     renderState.layoutHasFading = false;
+    // Each target before the gain, for a ceiling that scales the gain.
+    double unscaled[lumivox::kernel::kMaxPartials]{};
     for (int32_t v = 0; v < kNumVoices; ++v) {
         const bool inChord = v <= lastVoice;
         if (!inChord && !fades) {
@@ -162,6 +165,7 @@ void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
             double weight = 0.0;
             if (!fading) {
                 weight = settings.midiMode ? level / kLevelScale * velocity : level / kLevelScale;
+                unscaled[count] = weight;
                 weight *= block.gain;
             }
             renderState.targetWeight[count] = weight;
@@ -175,6 +179,9 @@ void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
         }
     }
     block.count = count;
+    if (const auto ceilingLevel = std::bit_cast<float>(settings.ceilingBits); ceilingLevel > 0.0F) {
+        holdBelowCeiling(ceilingLevel, unscaled);
+    }
     block.splitTerms = lumivox::kernel::SplitTerms::kUnknown;
     for (int32_t i = count; i < kPaddedPartials; ++i) {
         block.epsilon[i] = 0.0;
@@ -199,6 +206,7 @@ int32_t ChordEngine::smoothFrames(double sampleRate) const {
 void ChordEngine::fitChannel(int32_t channel, double sampleRate) {
     const KernelBlock& block = renderState.block;
     const int32_t rampFrames = smoothFrames(sampleRate);
+    const bool underCeiling = renderState.layoutSettings.ceilingBits != 0;
     int32_t longest = 0;
     for (int32_t i = 0; i < block.count; ++i) {
         const int slot = renderState.slot[i];
@@ -210,10 +218,14 @@ void ChordEngine::fitChannel(int32_t channel, double sampleRate) {
         lastEpsilon = static_cast<float>(block.epsilon[i]);
 
         // A new target starts a ramp from wherever the weight is now, also
-        // halfway through another; the same target lets a ramp run on.
+        // halfway through another; the same target lets a ramp run on. Under
+        // a ceiling every running ramp starts again with the others: moving
+        // together, the weights stay between two sets that both keep below
+        // it.
         WeightRamp& ramp = renderState.ramps[slot][channel];
         const double target = renderState.targetWeight[i];
-        if (std::bit_cast<uint64_t>(target) != std::bit_cast<uint64_t>(ramp.target)) {
+        if (std::bit_cast<uint64_t>(target) != std::bit_cast<uint64_t>(ramp.target) ||
+            (underCeiling && ramp.framesLeft > 0)) {
             ramp.restart(target, rampFrames);
         }
         longest = std::max(longest, ramp.framesLeft);

@@ -18,6 +18,7 @@ struct SettingsSnapshot {
     uint64_t sampleRateBits = 0;
     int32_t chordType = 0;
     uint32_t gainBits = 0;
+    uint32_t ceilingBits = 0;
     uint32_t frequencyBits[kMaxVoices]{};
     uint32_t velocityBits[kMaxVoices]{};
     uint32_t percentBits[kMaxVoices][kNumHarmonics]{};

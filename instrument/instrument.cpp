@@ -4,12 +4,17 @@
 // the change.
 #include "instrument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "bounded_text.h"
 
 namespace {
+
+// -0.3 dBFS: a sample exported at 16 or 24 bits, or resampled, keeps clear of
+// full scale.
+const float kCeilingLevel = static_cast<float>(std::pow(10.0, -0.3 / 20.0));
 
 // Changes smaller than this are taken as the same value.
 constexpr float kMinimumChange = 0.00001F;
@@ -162,9 +167,24 @@ void Instrument::applyParameter(int32_t index, float normalized) {
     case kParamSmooth:
         engine.setSmoothTime(paramValue(kParamSmooth));
         break;
-    default:  // Bypass and Peaking are read where they act
+    case kParamPeaking:
+    case kParamHeadroom:
+        applyHeadroom();
+        break;
+    default:  // Bypass is read where it acts
         break;
     }
+}
+
+bool Instrument::holdsCeiling() const {
+    // The nearest entry, as the menu shows it.
+    return std::round(std::clamp(paramValue(kParamHeadroom), 0.0F, 1.0F)) == 1.0F;
+}
+
+void Instrument::applyHeadroom() {
+    // Peaking lets peaks through, under either kind of headroom.
+    const bool ceiling = holdsCeiling() && paramValue(kParamPeaking) == 0.0F;
+    engine.setCeiling(ceiling ? kCeilingLevel : 0.0F);
 }
 
 void Instrument::selectVoice(float selection) {

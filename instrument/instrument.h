@@ -114,6 +114,9 @@ private:
     void takeChange(int32_t index, float normalized, float plain);
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
+    // Whether Headroom holds a ceiling rather than guarding Volume.
+    [[nodiscard]] bool holdsCeiling() const;
+    void applyHeadroom();
     void takeNote(int32_t status, int32_t note, int32_t velocity);
     // Audio thread: whether a released slot may take a new pitch, and which
     // released slot still fading a new note takes (freeSlot when none fits).

@@ -37,7 +37,8 @@ void Instrument::process(const float* const* inputs, float* const* outputs, int3
 }
 
 void Instrument::handlePeak() {
-    if (!engine.peaked() || paramValue(kParamPeaking) != 0.0F) {
+    // Under a ceiling no sample reaches full scale, and Volume is the user's.
+    if (!engine.peaked() || paramValue(kParamPeaking) != 0.0F || holdsCeiling()) {
         return;
     }
     // Held at 0 so that repeated peaks stop at the lowest Volume.

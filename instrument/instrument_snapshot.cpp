@@ -121,6 +121,7 @@ void Instrument::applyStateToEngine(const InstrumentState& state) {
     // Smooth first, so that a render that meets the values halfway in
     // already glides to them, as the saved instance did.
     engine.setSmoothTime(state.plain[kParamSmooth]);
+    applyHeadroom();  // the parameters are stored already
     engine.setVolume(state.plain[kParamVolume] + 1.0F);
     for (int32_t v = 0; v < kNumVoices; ++v) {
         for (int32_t h = 0; h < kNumHarmonics; ++h) {

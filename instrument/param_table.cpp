@@ -7,6 +7,7 @@ namespace {
 constexpr std::array<const char*, 5> kChordEntries{"DUR", "MOL", "TON", "DUR7", "DUR12"};
 constexpr std::array<const char*, 6> kVoiceEntries{"All the same", "First",  "Second",
                                                    "Third",        "Fourth", "Fifth"};
+constexpr std::array<const char*, 2> kHeadroomEntries{"Guard", "Ceiling"};
 
 // Short names that keep the rows on one line each.
 constexpr ParamKind kSwitch = ParamKind::Switch;
@@ -29,24 +30,27 @@ constexpr ParamUnit kMillis = ParamUnit::Milliseconds;
 // from outside (the defaults of those columns).
 // clang-format off
 const std::array<ParamEntry, kNumParams> kParamDefaults{{
-    // index        symbol     name       label unit       kind         curve       entries        default neutral min     max
-    {kParamBypass,  "bypass",  "Bypass",  "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   0.0F,   1.0F},
-    {kParamNote,    "note",    "Note",    "HZ", kHertz,    kContinuous, kFrequency, {},            440.0F, 440.0F, 130.5F, 1048.0F},
-    {kParamHarm1,   "harm1",   "1Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   0.0F,   100.0F},
-    {kParamHarm2,   "harm2",   "2Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   0.0F,   100.0F},
-    {kParamHarm3,   "harm3",   "3Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   0.0F,   100.0F},
-    {kParamHarm4,   "harm4",   "4Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   0.0F,   100.0F},
-    {kParamHarm5,   "harm5",   "5Harm",   "%",  kPercent,  kContinuous, kLinear,    {},            0.0F,   0.0F,   0.0F,   100.0F},
+    // index         symbol      name        label unit       kind         curve       entries           default neutral min     max
+    {kParamBypass,   "bypass",   "Bypass",   "",   kNoUnit,   kSwitch,     kLinear,    {},               0.0F,   0.0F,   0.0F,   1.0F},
+    {kParamNote,     "note",     "Note",     "HZ", kHertz,    kContinuous, kFrequency, {},               440.0F, 440.0F, 130.5F, 1048.0F},
+    {kParamHarm1,    "harm1",    "1Harm",    "%",  kPercent,  kContinuous, kLinear,    {},               0.0F,   0.0F,   0.0F,   100.0F},
+    {kParamHarm2,    "harm2",    "2Harm",    "%",  kPercent,  kContinuous, kLinear,    {},               0.0F,   0.0F,   0.0F,   100.0F},
+    {kParamHarm3,    "harm3",    "3Harm",    "%",  kPercent,  kContinuous, kLinear,    {},               0.0F,   0.0F,   0.0F,   100.0F},
+    {kParamHarm4,    "harm4",    "4Harm",    "%",  kPercent,  kContinuous, kLinear,    {},               0.0F,   0.0F,   0.0F,   100.0F},
+    {kParamHarm5,    "harm5",    "5Harm",    "%",  kPercent,  kContinuous, kLinear,    {},               0.0F,   0.0F,   0.0F,   100.0F},
     // A linear level, shown in decibels of it.
-    {kParamVolume,  "volume",  "Volume",  "dB", kDecibels, kContinuous, kLevelInDb, {},            0.5F,   0.5F,   0.001F, 1.0F},
-    {kParamPeaking, "peaking", "Peaking", "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   0.0F,   1.0F},
-    {kParamMidi,    "midi",    "MIDI",    "",   kNoUnit,   kSwitch,     kLinear,    {},            0.0F,   0.0F,   0.0F,   1.0F},
+    {kParamVolume,   "volume",   "Volume",   "dB", kDecibels, kContinuous, kLevelInDb, {},               0.5F,   0.5F,   0.001F, 1.0F},
+    {kParamPeaking,  "peaking",  "Peaking",  "",   kNoUnit,   kSwitch,     kLinear,    {},               0.0F,   0.0F,   0.0F,   1.0F},
+    {kParamMidi,     "midi",     "MIDI",     "",   kNoUnit,   kSwitch,     kLinear,    {},               0.0F,   0.0F,   0.0F,   1.0F},
     // A menu's value is its entry's position.
-    {kParamChords,  "chords",  "Akordy",  "",   kNoUnit,   kMenu,       kLinear,    kChordEntries, 0.0F,   0.0F,   0.0F,   4.0F},
-    {kParamSelect,  "voice",   "Vyber",   "",   kNoUnit,   kMenu,       kLinear,    kVoiceEntries, 0.0F,   0.0F,   0.0F,   5.0F},
+    {kParamChords,   "chords",   "Akordy",   "",   kNoUnit,   kMenu,       kLinear,    kChordEntries,    0.0F,   0.0F,   0.0F,   4.0F},
+    {kParamSelect,   "voice",    "Vyber",    "",   kNoUnit,   kMenu,       kLinear,    kVoiceEntries,    0.0F,   0.0F,   0.0F,   5.0F},
     // The square curve gives the short times, where the ear is finest, most
     // of the travel: 0.1 is 5 ms, 0.5 is 125 ms.
-    {kParamSmooth,  "smooth",  "Smooth",  "ms", kMillis,   kContinuous, kSquare,    {},            0.0F,   0.0F,   0.0F,   500.0F},
+    {kParamSmooth,   "smooth",   "Smooth",   "ms", kMillis,   kContinuous, kSquare,    {},               0.0F,   0.0F,   0.0F,   500.0F},
+    // Guard lowers Volume after a peak; Ceiling keeps every sample below
+    // -0.3 dBFS and never moves Volume.
+    {kParamHeadroom, "headroom", "Headroom", "",   kNoUnit,   kMenu,       kLinear,    kHeadroomEntries, 0.0F,   0.0F,   0.0F,   1.0F},
 }};
 // clang-format on
 

@@ -197,6 +197,15 @@ int run(const std::vector<std::string>& arguments) {
                 options.sampleRate, formatName(options.format).c_str(), decibelText(wav.peak()).c_str(),
                 guardText(module, volumeBefore).c_str(),
                 options.plotPath ? (", spectrum in " + *options.plotPath).c_str() : "");
+    if (wav.fullScaleSamples() > 0) {
+        std::printf("warning: %lld samples reached full scale; a 16- or 24-bit copy clips them\n",
+                    static_cast<long long>(wav.fullScaleSamples()));
+    }
+    if (module.isLumivox() && module.automation().reports > 0) {
+        std::printf(
+            "warning: the peak guard lowered Volume, and a state saved now keeps it lower;"
+            " Headroom=Ceiling holds the level below full scale without moving Volume\n");
+    }
     return 0;
 }
 

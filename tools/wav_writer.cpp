@@ -29,6 +29,7 @@ void WavWriter::consume(const float* left, const float* right, int32_t frames) {
         interleaved[2 * static_cast<size_t>(i)] = left[i];
         interleaved[2 * static_cast<size_t>(i) + 1] = right[i];
         peakMagnitude = std::fmax(peakMagnitude, std::fmax(std::fabs(left[i]), std::fabs(right[i])));
+        atFullScale += (std::fabs(left[i]) >= 1.0F ? 1 : 0) + (std::fabs(right[i]) >= 1.0F ? 1 : 0);
     }
     if (sf_writef_float(file, interleaved.data(), frames) != frames) {
         failed = true;

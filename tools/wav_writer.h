@@ -23,6 +23,8 @@ public:
     void close();  // throws OutputError if the file could not be completed
 
     float peak() const { return peakMagnitude; }
+    // Samples, either channel's, of magnitude 1 or more: a fixed-point file clips them.
+    int64_t fullScaleSamples() const { return atFullScale; }
     int64_t frames() const { return framesWritten; }
 
 private:
@@ -30,6 +32,7 @@ private:
     std::string path;
     std::vector<float> interleaved;
     float peakMagnitude = 0.0F;
+    int64_t atFullScale = 0;
     int64_t framesWritten = 0;
     bool failed = false;
 };

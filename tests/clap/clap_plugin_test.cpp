@@ -107,15 +107,13 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
         ASSERT_TRUE(instance.paramInfo(static_cast<uint32_t>(i), info));
         EXPECT_EQ(info.id, static_cast<clap_id>(i));
         EXPECT_STREQ(info.name, kParamDefaults[i].name);
-        const bool menu = i == kParamChords || i == kParamSelect;
+        const bool menu = kParamDefaults[i].kind == ParamKind::Menu;
         const bool onOff = kParamDefaults[i].kind == ParamKind::Switch;
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, menu || onOff);
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, i == kParamBypass);
         EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0U);
         EXPECT_EQ(info.min_value, 0.0);
-        const double top = i == kParamChords   ? kChordMenuTexts.size() - 1.0
-                           : i == kParamSelect ? kVoiceMenuTexts.size() - 1.0
-                                               : 1.0;
+        const double top = menu ? kParamDefaults[i].entries.size() - 1.0 : 1.0;
         EXPECT_EQ(info.max_value, top);
         // A new instance starts where the description says it does.
         EXPECT_EQ(static_cast<float>(instance.paramValue(info.id)),

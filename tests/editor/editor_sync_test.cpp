@@ -43,7 +43,8 @@ TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheTwoMenuParametersOnlyMenus
         EXPECT_EQ(editor->sliders[static_cast<size_t>(i)] != nullptr, row && !button);
         EXPECT_EQ(editor->nameLabels[static_cast<size_t>(i)] != nullptr, row);
         EXPECT_EQ(editor->valueLabels[static_cast<size_t>(i)] != nullptr, row);
-        EXPECT_EQ(editor->optionMenus[static_cast<size_t>(i)] != nullptr, !row);
+        const bool menu = i == kParamChords || i == kParamSelect;
+        EXPECT_EQ(editor->optionMenus[static_cast<size_t>(i)] != nullptr, menu);
     }
     EXPECT_EQ(editor->valueLabels[kParamNote]->getText(), "440.0000 HZ");
     EXPECT_EQ(editor->valueLabels[kParamBypass]->getText(), "Off ");

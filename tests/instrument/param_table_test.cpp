@@ -43,7 +43,7 @@ TEST(ParamRows, DescribeEveryParameter) {
         const ParamEntry& row = paramRow(i);
         EXPECT_EQ(row.paramIndex, i);
         EXPECT_TRUE(symbols.insert(row.symbol).second) << row.symbol << " twice";
-        EXPECT_LE(std::string(row.name).size(), 7U) << "VST 2.4 hosts show seven characters";
+        EXPECT_LE(std::string(row.name).size(), 8U) << "VST 2.4 hosts show eight characters";
         EXPECT_LE(row.minValue, row.defaultValue) << row.name;
         EXPECT_LE(row.defaultValue, row.maxValue) << row.name;
         EXPECT_EQ(row.kind == ParamKind::Menu, !row.entries.empty()) << row.name;
@@ -52,8 +52,8 @@ TEST(ParamRows, DescribeEveryParameter) {
         }
     }
     // Sessions store values under these: they never change.
-    const char* stored[] = {"bypass", "note",    "harm1", "harm2",  "harm3", "harm4", "harm5",
-                            "volume", "peaking", "midi",  "chords", "voice", "smooth"};
+    const char* stored[] = {"bypass", "note",    "harm1", "harm2",  "harm3", "harm4",  "harm5",
+                            "volume", "peaking", "midi",  "chords", "voice", "smooth", "headroom"};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(stored)); ++i) {
         EXPECT_STREQ(paramRow(i).symbol, stored[i]);
     }

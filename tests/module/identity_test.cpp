@@ -10,7 +10,7 @@
 namespace {
 
 // The module's parameters: the twelve of the first release, then Smooth.
-constexpr int32_t kParameters = 13;
+constexpr int32_t kParameters = 14;
 
 class ModuleTest : public testing::Test {
 protected:

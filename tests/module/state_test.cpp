@@ -320,7 +320,7 @@ const BadChunk kBadChunks[] = {
      [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
     {"UnknownChordType", Base::Current, true,
      [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
-    {"WithoutSmoothInAVersionThatHoldsIt", Base::Current, true, dropLastParameter},
+    {"WithoutItsLastParameterInAVersionThatHoldsIt", Base::Current, true, dropLastParameter},
 };
 
 void PrintTo(const BadChunk& chunk, std::ostream* out) { *out << chunk.name; }
@@ -378,7 +378,7 @@ TEST(ChunkTest, TheChunkEndsWithTheChecksumOfEveryByteBeforeIt) {
     setUsersRegistration(host);
     const Bytes form = chunkOf(host);
     ASSERT_GT(form.size(), 8 + kChecksumFieldSize);
-    EXPECT_EQ(form[6], 2) << "minor version";
+    EXPECT_EQ(form[6], 3) << "minor version";
     const size_t at = form.size() - kChecksumFieldSize;
     EXPECT_EQ(std::string(form.begin() + static_cast<std::ptrdiff_t>(at),
                           form.begin() + static_cast<std::ptrdiff_t>(at + 8)),
@@ -410,9 +410,11 @@ const GoodChunk kGoodChunks[] = {
      }},
     {"LaterMinorVersionWithAFieldOfItsOwn",
      [](Bytes& form) {
-         // Such a writer holds Smooth (at 0 here) too.
-         appendValue(form, "PARN", 0.0F);
-         appendValue(form, "PARP", 0.0F);
+         // Such a writer holds Smooth and Headroom (at 0 here) too.
+         for (int added = 0; added < 2; ++added) {
+             appendValue(form, "PARN", 0.0F);
+             appendValue(form, "PARP", 0.0F);
+         }
          form[6] = 7;
          appendField(form, "ZZZZ", Bytes{});
          appendField(form, "CRC4", Bytes(4, 0));
@@ -449,7 +451,8 @@ TEST(ChunkTest, SmoothComesBackAndAnOlderFormRestoresItAtZero) {
     source.setParameter(kParamSmooth, 0.1F);
     const Bytes withSmooth = chunkOf(source);
     Bytes older = withSmooth;
-    dropLastParameter(older);
+    dropLastParameter(older);  // Headroom
+    dropLastParameter(older);  // Smooth
     older[6] = 1;
     reseal(older);
 
@@ -462,6 +465,30 @@ TEST(ChunkTest, SmoothComesBackAndAnOlderFormRestoresItAtZero) {
         target.setParameter(kParamSmooth, 0.3F);
         ASSERT_EQ(setChunk(target, *form), 1);
         EXPECT_EQ(target.getParameter(kParamSmooth), 0.0F);
+    }
+}
+
+// Headroom came with minor version 3: a form without it restores Guard, the
+// headroom those states were saved with.
+TEST(ChunkTest, HeadroomComesBackAndAnOlderFormRestoresGuard) {
+    ModuleHost source(lumivoxModulePath());
+    setUsersRegistration(source);
+    source.setParameter(kParamHeadroom, 1.0F);
+    const Bytes withHeadroom = chunkOf(source);
+    Bytes older = withHeadroom;
+    dropLastParameter(older);
+    older[6] = 2;
+    reseal(older);
+
+    ModuleHost target(lumivoxModulePath());
+    ASSERT_EQ(setChunk(target, withHeadroom), 1);
+    EXPECT_EQ(target.text(effGetParamName, kParamHeadroom), "Headroom");
+    EXPECT_EQ(target.getParameter(kParamHeadroom), 1.0F);
+    const Bytes* olderForms[] = {&older, &kRecordedFirstVersion};
+    for (const Bytes* form : olderForms) {
+        target.setParameter(kParamHeadroom, 1.0F);
+        ASSERT_EQ(setChunk(target, *form), 1);
+        EXPECT_EQ(target.getParameter(kParamHeadroom), 0.0F);
     }
 }
 

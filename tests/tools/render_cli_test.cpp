@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "keyboard_performance.h"
+#include "param_ids.h"
 #include "smf_builder.h"
 #include "tool_process.h"
 #include "wav_measure.h"
@@ -128,6 +129,28 @@ TEST_F(RenderTool, WithEveryLevelAtZeroTheRenderIsSilentAndSaysSoInOneLine) {
     }
 }
 
+// A loud chord under the guard reaches full scale and lowers Volume: the
+// summary says both; under the ceiling it says neither.
+TEST_F(RenderTool, TheSummaryWarnsOfFullScaleAndOfALoweredVolume) {
+    const std::vector<std::string> loud{"--chord", "DUR12",     "--set", "Volume=0dB", "--set",     "1Harm=100",
+                                        "--set",   "2Harm=100", "--set", "3Harm=100",  "--seconds", "1"};
+    for (const char* headroom : {"Guard", "Ceiling"}) {
+        std::vector<std::string> arguments = loud;
+        arguments.insert(arguments.end(), {"--set", std::string("Headroom=") + headroom});
+        const ToolRun run = render(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const bool guarded = std::string(headroom) == "Guard";
+        EXPECT_EQ(run.out.find("samples reached full scale") != std::string::npos, guarded) << run.out;
+        EXPECT_EQ(run.out.find("warning: the peak guard lowered Volume") != std::string::npos, guarded) << run.out;
+        const WavContents wav = readWav(scratch.file("out.wav"));
+        float peak = 0.0F;
+        for (const float sample : wav.left) {
+            peak = std::max(peak, std::fabs(sample));
+        }
+        EXPECT_EQ(peak < std::pow(10.0F, -0.3F / 20.0F), !guarded) << headroom;
+    }
+}
+
 TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     const ToolRun run =
         render({"--set", "Volume=-6dB", "--chord", "DUR7", "--set", "Bypass=on", "--set", "Smooth=5", "--list"});
@@ -138,7 +161,7 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 14U) << run.out;
+    ASSERT_EQ(lines.size(), 1U + kNumParams) << run.out;
     const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+([-+.e0-9]+)\s+(.+)$)");
     const std::vector<std::vector<std::string>> expected{
         {"0", "Bypass", "", "On", "1", "On"},
@@ -429,7 +452,7 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
-        {"index out of range", {"--set", "13=0.5"}, "parameter index 13 is outside 0 to 12"},
+        {"index out of range", {"--set", "99=0.5"}, "parameter index 99 is outside 0 to "},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
         {"missing MIDI file",
          {"--midi", "@/absent.mid"},

@@ -32,6 +32,8 @@ struct ClapRig {
             settings.paramValue(0, static_cast<clap_id>(h), 1.0);
         }
         settings.paramValue(0, kParamPeaking, 1.0);
+        settings.paramValue(0, kParamSmooth, 0.0);  // the steady path, as the VST module's row
+        settings.paramValue(0, kParamHeadroom, 0.0);
         instance.flush(settings);
         ready = instance.activate(kRowSampleRate, kRowBlock);
         left.resize(kRowBlock);

@@ -43,6 +43,8 @@ struct Lv2Rig {
             controls[static_cast<size_t>(h)] = 100.0F;
         }
         controls[kParamPeaking] = 1.0F;
+        controls[kParamSmooth] = 0.0F;  // the steady path, as the VST module's row
+        controls[kParamHeadroom] = 0.0F;
         plugin.connectPort(lv2_ports::kControlIn, events.data());
         plugin.connectPort(lv2_ports::kAudioInLeft, in[0].data());
         plugin.connectPort(lv2_ports::kAudioInRight, in[1].data());

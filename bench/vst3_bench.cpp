@@ -30,7 +30,11 @@ struct Vst3Rig {
         host.start(kRowSampleRate, kRowBlock);
         // The settings arrive with a first block of no frames, as hosts send
         // changes between blocks.
-        std::vector<Vst3Point> settings{{kParamChords, 0, 1.0}, {kParamPeaking, 0, 1.0}};
+        // The steady path, as the VST module's row: Smooth 0, Guard.
+        std::vector<Vst3Point> settings{{kParamChords, 0, 1.0},
+                                        {kParamPeaking, 0, 1.0},
+                                        {kParamSmooth, 0, 0.0},
+                                        {kParamHeadroom, 0, 0.0}};
         for (uint32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
             settings.push_back({h, 0, 1.0});
         }

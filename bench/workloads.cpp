@@ -48,6 +48,10 @@ float midiSwitchOf(Workload workload) { return workload == Workload::kMidiFive ?
 std::unique_ptr<LumivoxVst2> makeEffect(Workload workload) {
     auto effect = std::make_unique<LumivoxVst2>(nullptr);
     effect->setSampleRate(kSampleRate);
+    // The original design's render, which the literal reference follows:
+    // edges at once and the peak guard.
+    effect->setParameter(kParamSmooth, 0.0F);
+    effect->setParameter(kParamHeadroom, 0.0F);
     switch (workload) {
     case Workload::kDur12Full:
         effect->setParameter(kParamChords, static_cast<float>(kChordDur12));

@@ -46,11 +46,12 @@ const std::array<ParamEntry, kNumParams> kParamDefaults{{
     {kParamChords,   "chords",   "Akordy",   "",   kNoUnit,   kMenu,       kLinear,    kChordEntries,    0.0F,   0.0F,   0.0F,   4.0F},
     {kParamSelect,   "voice",    "Vyber",    "",   kNoUnit,   kMenu,       kLinear,    kVoiceEntries,    0.0F,   0.0F,   0.0F,   5.0F},
     // The square curve gives the short times, where the ear is finest, most
-    // of the travel: 0.1 is 5 ms, 0.5 is 125 ms.
-    {kParamSmooth,   "smooth",   "Smooth",   "ms", kMillis,   kContinuous, kSquare,    {},               0.0F,   0.0F,   0.0F,   500.0F},
-    // Guard lowers Volume after a peak; Ceiling keeps every sample below
-    // -0.3 dBFS and never moves Volume.
-    {kParamHeadroom, "headroom", "Headroom", "",   kNoUnit,   kMenu,       kLinear,    kHeadroomEntries, 0.0F,   0.0F,   0.0F,   1.0F},
+    // of the travel: 0.1 is 5 ms, 0.5 is 125 ms. A new instance fades its
+    // edges over 5 ms; at 0 every edge clicks.
+    {kParamSmooth,   "smooth",   "Smooth",   "ms", kMillis,   kContinuous, kSquare,    {},               5.0F,   0.0F,   0.0F,   500.0F},
+    // Guard lowers Volume after a peak; Ceiling, where a new instance
+    // starts, keeps every sample below -0.3 dBFS and never moves Volume.
+    {kParamHeadroom, "headroom", "Headroom", "",   kNoUnit,   kMenu,       kLinear,    kHeadroomEntries, 1.0F,   0.0F,   0.0F,   1.0F},
 }};
 // clang-format on
 

@@ -105,7 +105,8 @@ TEST_F(ClapRender, SamplesEqualTheVstModulesAtEveryBlockSizeInBothDialects) {
 
 TEST_F(ClapRender, PeakGuardStepsGoOutAsVolumeEventsAsTheVstModuleReportsThem) {
     const Scenario loud{"loud",
-                        {{kParamChords, 4.0F},
+                        {{kParamHeadroom, 0.0F},
+                         {kParamChords, 4.0F},
                          {kParamHarm1, 1.0F},
                          {kParamHarm2, 1.0F},
                          {kParamHarm3, 1.0F},

@@ -60,7 +60,7 @@ TEST_F(EditorTest, OpeningWritesOneDiagnosticLinePerRowWhenAsked) {
     ::unsetenv("LUMIVOX_DEBUG");
     EXPECT_EQ(lines.rfind("i = 0 value = 0.000000; \ni = 1 value = 0.337", 0), 0U) << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
-    EXPECT_NE(lines.find("i = 9 value = 0.000000; \ni = 12 value = 0.000000; \n"),
+    EXPECT_NE(lines.find("i = 9 value = 0.000000; \ni = 12 value = 0.100000; \n"),
               std::string::npos);
 
     editor->close();

@@ -28,6 +28,7 @@ enum : int32_t {
     kNote = 1,
     kHarm1 = 2,
     kVolume = 7,
+    kHeadroom = 13,
     kMidi = 9,
     kChords = 10,
     kSelect = 11,
@@ -261,6 +262,7 @@ TEST_F(EditorWindowTest, TheUserPlaysEveryKindOfControlAndTheWindowFollowsEveryC
         host.setParameter(h, 1.0F);
     }
     host.setParameter(kVolume, 1.0F);
+    host.setParameter(kHeadroom, 0.0F);  // Guard, which moves Volume
     idle();
     const Screenshot hostChanged = shot();
     EXPECT_GT(brightness(hostChanged.at(61, 41)), 200);

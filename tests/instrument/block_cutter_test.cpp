@@ -8,6 +8,7 @@
 
 #include "block_cutter.h"
 #include "instrument.h"
+#include "neutral_settings.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void processFrom(Instrument& instrument, Stereo& out, int32_t from, int32_t to) 
 
 TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteAreSilent) {
     Instrument cut;
+    setNeutral(cut);
     setUpForKeys(cut);
     Stereo got;
     const std::vector<TimedMidi> events{{100, {0x90, 60, 100}}, {100, {0x90, 67, 80}},
@@ -42,6 +44,8 @@ TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteA
     renderWithMidi(cut, nullptr, got.outputs().data(), kBlock, kRate, events);
 
     Instrument byHand;
+
+    setNeutral(byHand);
     setUpForKeys(byHand);
     Stereo expected;
     std::fill_n(expected.left.begin(), 100, 0.0F);
@@ -62,6 +66,7 @@ TEST(BlockCutter, MessagesTakeEffectAtTheirFramesAndTheFramesBeforeTheFirstNoteA
 TEST(BlockCutter, ABlockWithoutANoteIsLeftOrClearedAsTheFrontEndAsks) {
     for (const auto untouched : {BlockCutter::Untouched::kLeave, BlockCutter::Untouched::kClear}) {
         Instrument instrument;
+        setNeutral(instrument);
         setUpForKeys(instrument);
         Stereo out;
         renderWithMidi(instrument, nullptr, out.outputs().data(), kBlock, kRate,

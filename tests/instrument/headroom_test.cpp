@@ -55,8 +55,7 @@ std::vector<Note> fiveNotes() {
     return notes;
 }
 
-Stereo play(Instrument& instrument, const std::vector<Note>& notes, int32_t frames,
-            int32_t block) {
+Stereo play(Instrument& instrument, const std::vector<Note>& notes, int32_t frames, int32_t block) {
     Stereo out{std::vector<float>(static_cast<size_t>(frames)),
                std::vector<float>(static_cast<size_t>(frames))};
     size_t next = 0;
@@ -125,7 +124,8 @@ TEST(Headroom, CeilingHoldsThroughRandomPerformances) {
                 instrument.setParameter(kParamChords,
                                         static_cast<float>(static_cast<int>(5 * unit(random)) % 5));
             }
-            const Stereo out = play(instrument, {}, 64 + static_cast<int32_t>(900 * unit(random)), 256);
+            const Stereo out =
+                play(instrument, {}, 64 + static_cast<int32_t>(900 * unit(random)), 256);
             peak = std::max({peak, peakOf(out.left), peakOf(out.right)});
         }
         EXPECT_LT(peak, kCeilingLevel) << "performance " << performance;
@@ -171,9 +171,12 @@ TEST(Headroom, CeilingLosesNoMoreThanASettledGuard) {
         std::vector<Note> notes;
     } kCases[] = {
         {"one note", {{0, midi::kNoteOn, 57, 100}}},
-        {"five notes", {{0, midi::kNoteOn, 48, 127}, {0, midi::kNoteOn, 52, 127},
-                        {0, midi::kNoteOn, 55, 127}, {0, midi::kNoteOn, 58, 127},
-                        {0, midi::kNoteOn, 60, 127}}},
+        {"five notes",
+         {{0, midi::kNoteOn, 48, 127},
+          {0, midi::kNoteOn, 52, 127},
+          {0, midi::kNoteOn, 55, 127},
+          {0, midi::kNoteOn, 58, 127},
+          {0, midi::kNoteOn, 60, 127}}},
     };
     constexpr int32_t kFrames = 4 * 44100;
     for (const auto& c : kCases) {

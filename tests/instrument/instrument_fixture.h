@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instrument.h"
+#include "neutral_settings.h"
 
 struct Report {
     enum class Kind { Automate, Begin, End, Reload, Changed };
@@ -48,7 +49,12 @@ class InstrumentTest : public testing::Test {
 protected:
     static constexpr double kSampleRate = 44100.0;
 
-    InstrumentTest() { instrument.setView(&recorder); }
+    // The instrument of the original design: the options added since at
+    // their neutral values, as a test of one of them changes it.
+    InstrumentTest() {
+        neutralize();
+        instrument.setView(&recorder);
+    }
     ~InstrumentTest() override { instrument.setView(nullptr); }
     InstrumentTest(const InstrumentTest&) = delete;
     InstrumentTest& operator=(const InstrumentTest&) = delete;
@@ -60,7 +66,14 @@ protected:
         made.reset();
         recorder.reports.clear();
         made.emplace(&recorder);
+        neutralize();
         instrument.setView(&recorder);
+    }
+
+    void neutralize() {
+        for (const NeutralSetting& setting : neutralSettings()) {
+            instrument.setParameter(setting.index, setting.normalized);
+        }
     }
 
     void forget() { recorder.reports.clear(); }

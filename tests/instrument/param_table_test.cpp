@@ -12,12 +12,17 @@ namespace {
 using ParamTableTest = InstrumentTest;
 
 TEST_F(ParamTableTest, NormalizedValuesAtTheDefaults) {
-    EXPECT_NEAR(instrument.getParameter(kParamNote), (440.0 - 130.5) / (1048.0 - 130.5), 1e-7);
-    EXPECT_NEAR(instrument.getParameter(kParamVolume), (0.5 - 0.001) / 0.999, 1e-7);
+    const Instrument fresh;
+    EXPECT_NEAR(fresh.getParameter(kParamNote), (440.0 - 130.5) / (1048.0 - 130.5), 1e-7);
+    EXPECT_NEAR(fresh.getParameter(kParamVolume), (0.5 - 0.001) / 0.999, 1e-7);
     for (int32_t i : {kParamBypass, kParamHarm1, kParamHarm5, kParamPeaking, kParamMidi,
-                      kParamChords, kParamSelect, kParamSmooth}) {
-        EXPECT_EQ(instrument.getParameter(i), 0.0F) << i;
+                      kParamChords, kParamSelect}) {
+        EXPECT_EQ(fresh.getParameter(i), 0.0F) << i;
     }
+    // A new instance fades its edges over 5 ms and keeps below its ceiling.
+    EXPECT_FLOAT_EQ(fresh.getParameter(kParamSmooth), 0.1F);
+    EXPECT_EQ(fresh.paramValue(kParamSmooth), 5.0F);
+    EXPECT_EQ(fresh.getParameter(kParamHeadroom), 1.0F);
     for (const int32_t index : {-1, static_cast<int32_t>(kNumParams), 1000}) {
         EXPECT_EQ(instrument.getParameter(index), 0.0F) << index;
     }

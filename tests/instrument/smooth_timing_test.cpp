@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instrument.h"
+#include "neutral_settings.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::vector<float> perform(Instrument& instrument, const std::vector<Action>& ac
 
 std::vector<float> perform(const std::vector<Action>& actions, int32_t frames, int32_t block) {
     Instrument instrument;
+    setNeutral(instrument);
     return perform(instrument, actions, frames, block);
 }
 
@@ -219,6 +221,7 @@ TEST(SmoothTiming, SmoothSetToZeroSilencesAReleasedSlotAndFreesIt) {
     for (const int32_t block : {1, 64, 512}) {
         SCOPED_TRACE(block);
         Instrument instrument;
+        setNeutral(instrument);
         const std::vector<float> played = perform(instrument, actions, 1024, block);
         for (const size_t channelStart : {size_t{0}, size_t{1024}}) {
             EXPECT_NE(played[channelStart + 511], 0.0F) << "still fading";

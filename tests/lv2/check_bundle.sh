@@ -65,7 +65,9 @@ expect_port in_right "lv2core#AudioPort" "lv2core#InputPort"
 expect_port volume_in_force "Port 18:" "lv2core#OutputPort" "Minimum:     -60.000000"
 # Smooth came later: its port follows every older one, which keep their indices.
 expect_port smooth "Port 19:" "lv2core#ControlPort" "lv2core#InputPort" "Minimum:     0.000000" \
-  "Maximum:     500.000000" "Default:     0.000000"
+  "Maximum:     500.000000" "Default:     5.000000"
+expect_port headroom "Port 20:" "lv2core#ControlPort" "lv2core#InputPort" "lv2core#enumeration" \
+  "Default:     1.000000" '0 = "Guard"' '1 = "Ceiling"'
 
 # Every preset the bundle describes, by the name hosts list.
 presets=0

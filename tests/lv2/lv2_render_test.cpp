@@ -224,7 +224,9 @@ TEST_F(Lv2Render, SamplesEqualTheVstModulesForTheSameSettingsAndEvents) {
 }
 
 TEST_F(Lv2Render, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
-    std::vector<PortSetting> settings{{kParamMidi, 1.0F}};
+    // Edges at their frames and the guard of the original design.
+    std::vector<PortSetting> settings{
+        {kParamMidi, 1.0F}, {kParamSmooth, 0.0F}, {kParamHeadroom, 0.0F}};
     for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
         settings.push_back(
             {kParamHarm1 + static_cast<int32_t>(h), keyboard_performance::kLevels[h]});

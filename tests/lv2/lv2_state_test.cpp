@@ -196,6 +196,7 @@ TEST_F(Lv2State, AStateWithoutOurKeyRestoresTheDefaultsAndABadOneChangesNothing)
         TestInstance restored(world);
         TestInstance untouched(world);
         for (TestInstance* instance : {&restored, &untouched}) {
+            instance->setPort(kParamSmooth, 0.0F);  // silent at once when the level goes
             instance->setPort(kParamHarm1, 100.0F);
             instance->render(kBlock, kBlock);
         }

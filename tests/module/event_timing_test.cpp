@@ -11,6 +11,7 @@
 #include "midi_event_list.h"
 #include "midi_event_queue.h"
 #include "module_host.h"
+#include "neutral_settings.h"
 #include "param_ids.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST(ModuleEventTiming, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
     for (const int32_t block : keyboard_performance::kBlockSizes) {
         SCOPED_TRACE("block " + std::to_string(block));
         ModuleHost host{lumivoxModulePath()};
+        setNeutral(host);
         setUpForKeys(host);
         // Hosts hand over cleared buffers, so blocks before the first note agree too.
         const Stereo played =
@@ -124,10 +126,12 @@ TEST(ModuleEventTiming, EachEventTakesEffectAtItsClampedFrameInListOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModuleHost played{lumivoxModulePath()};
+        setNeutral(played);
         setUpForKeys(played);
         const Stereo got = play(played, kBlock, kBlock, c.events, kHostsOldSamples);
 
         ModuleHost byHand{lumivoxModulePath()};
+        setNeutral(byHand);
         setUpForKeys(byHand);
         std::vector<PerformedMidi> cut;
         for (const auto& bytes : c.atThatFrame) {
@@ -148,6 +152,7 @@ TEST(ModuleEventTiming, EachEventTakesEffectAtItsClampedFrameInListOrder) {
 
 TEST(ModuleEventTiming, ABlockWithoutANoteIsLeftAsTheHostHandedIt) {
     ModuleHost host{lumivoxModulePath()};
+    setNeutral(host);
     setUpForKeys(host);
     const Stereo got = play(host, 1024, 512, {{600, {0x90, 69, 127}}}, kHostsOldSamples);
     for (size_t i = 0; i < 512; ++i) {
@@ -169,10 +174,12 @@ TEST(ModuleEventTiming, AListPastTheQueuesCapacityLosesNoEvent) {
     }
     crowded.push_back({500, {0x80, 69, 0}});
     ModuleHost played{lumivoxModulePath()};
+    setNeutral(played);
     setUpForKeys(played);
     const Stereo got = play(played, 1024, 1024, crowded, kHostsOldSamples);
 
     ModuleHost byHand{lumivoxModulePath()};
+    setNeutral(byHand);
     setUpForKeys(byHand);
     const Stereo expected =
         play(byHand, 1024, 1024, {{0, {0x90, 69, 127}}, {500, {0x80, 69, 0}}}, kHostsOldSamples);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "module_host.h"
+#include "neutral_settings.h"
 #include "signal_measure.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::vector<float> renderSeconds(ModuleHost& host, double seconds,
 
 TEST(ModuleRender, TonAt440SoundsAt440Hz) {
     ModuleHost host{lumivoxModulePath()};
+    setNeutral(host);
     host.setParameter(10, 2.0F);  // TON
     host.setParameter(2, 1.0F);
     std::vector<float> right;
@@ -32,6 +34,7 @@ TEST(ModuleRender, TonAt440SoundsAt440Hz) {
 
 TEST(ModuleRender, Dur7SoundsItsFourRoots) {
     ModuleHost host{lumivoxModulePath()};
+    setNeutral(host);
     host.setParameter(10, 3.0F);
     host.setParameter(2, 1.0F);
     const std::vector<float> out = renderSeconds(host, 1.0);
@@ -43,6 +46,7 @@ TEST(ModuleRender, Dur7SoundsItsFourRoots) {
 
 TEST(ModuleRender, HostNoteEventsRetuneOrPlay) {
     ModuleHost retune{lumivoxModulePath()};
+    setNeutral(retune);
     retune.setParameter(10, 2.0F);
     retune.setParameter(2, 1.0F);
     retune.sendMidi({{0x90, 60, 100}, {0x80, 60, 64}});
@@ -51,6 +55,7 @@ TEST(ModuleRender, HostNoteEventsRetuneOrPlay) {
     EXPECT_EQ(retune.callsOf(audioMasterAutomate).back().index, 1);
 
     ModuleHost play{lumivoxModulePath()};
+    setNeutral(play);
     play.setParameter(2, 1.0F);
     play.setParameter(9, 1.0F);
     play.sendMidi({{0x90, 69, 127}, {0x90, 76, 64}});
@@ -61,14 +66,17 @@ TEST(ModuleRender, HostNoteEventsRetuneOrPlay) {
 
 TEST(ModuleRender, TwoInstancesPlayIndependently) {
     ModuleHost a{lumivoxModulePath()};
+    setNeutral(a);
     a.setParameter(10, 2.0F);
     a.setParameter(2, 1.0F);
     const std::vector<float> alone = renderSeconds(a, 0.5);
 
     ModuleHost first{lumivoxModulePath()};
+    setNeutral(first);
     first.setParameter(10, 2.0F);
     first.setParameter(2, 1.0F);
     ModuleHost second{lumivoxModulePath()};
+    setNeutral(second);
     second.setParameter(1, 1.0F);
     second.setParameter(3, 1.0F);
     std::vector<float> l1, r1, l2, r2, together;
@@ -83,7 +91,9 @@ TEST(ModuleRender, TwoInstancesPlayIndependently) {
 
 TEST(ModuleRender, RandomBlockLengthsGiveTheSameSound) {
     ModuleHost whole{lumivoxModulePath()};
+    setNeutral(whole);
     ModuleHost pieces{lumivoxModulePath()};
+    setNeutral(pieces);
     for (ModuleHost* h : {&whole, &pieces}) {
         h->setParameter(10, 4.0F);
         for (int32_t p = 2; p <= 6; ++p) {
@@ -105,6 +115,7 @@ TEST(ModuleRender, RandomBlockLengthsGiveTheSameSound) {
 
 TEST(ModuleRender, BypassPassesTheInputThrough) {
     ModuleHost host{lumivoxModulePath()};
+    setNeutral(host);
     host.setParameter(2, 1.0F);
     host.dispatch(effSetBypass, 0, 1);
     const std::vector<float> inLeft{0.5F, -0.5F, 0.25F}, inRight{0.1F, 0.2F, 0.3F};
@@ -116,6 +127,7 @@ TEST(ModuleRender, BypassPassesTheInputThrough) {
 
 TEST(ModuleRender, PeakGuardReportsTheLoweredVolume) {
     ModuleHost host{lumivoxModulePath()};
+    setNeutral(host);
     for (int32_t p = 2; p <= 6; ++p) {
         host.setParameter(p, 1.0F);
     }

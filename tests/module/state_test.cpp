@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module_host.h"
+#include "neutral_settings.h"
 #include "param_ids.h"
 
 namespace {
@@ -427,7 +428,9 @@ void PrintTo(const GoodChunk& chunk, std::ostream* out) { *out << chunk.name; }
 class GoodChunkTest : public testing::TestWithParam<GoodChunk> {};
 
 TEST_P(GoodChunkTest, RestoresWhatTheUserSaved) {
+    // What the older forms restore for the parameters they do not hold.
     ModuleHost reference(lumivoxModulePath());
+    setNeutral(reference);
     setUsersRegistration(reference);
     reference.setParameter(kParamChords, 2.0F);
     Bytes form = kRecordedFirstVersion;

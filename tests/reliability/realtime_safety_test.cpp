@@ -76,6 +76,7 @@ TEST_F(RealtimeSafety, TheHooksSeeAllocationsAndLocks) {
 }
 
 TEST_F(RealtimeSafety, MidiVoicesWithThePeakGuardActing) {
+    effect->setParameter(kParamHeadroom, 0.0F);  // Guard
     effect->setParameter(kParamMidi, 1.0F);
     const int64_t automationsBefore = QuietHost::automations.load();
     play(20000, 3);

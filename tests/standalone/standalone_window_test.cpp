@@ -100,10 +100,11 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     const std::string statePath = folder.file("window.state");
     // MIDI mode off and full Volume: the instrument sounds from the start and
     // its peak guard lowers Volume on the audio thread while the window shows it.
-    LumivoxProcess lumivox(
-        {"--fresh", "--no-connect", "--state", statePath, "--set", "MIDI=off", "--chord", "DUR12",
-         "--set", "2Harm=100", "--set", "3Harm=100", "--set", "Volume=0dB"},
-        {{"JACK_DEFAULT_SERVER", server.name()}, {"JACK_NO_START_SERVER", "1"}}, folder);
+    LumivoxProcess lumivox({"--fresh", "--no-connect", "--state", statePath, "--set", "MIDI=off",
+                            "--chord", "DUR12", "--set", "2Harm=100", "--set", "3Harm=100", "--set",
+                            "Volume=0dB", "--set", "Headroom=Guard"},
+                           {{"JACK_DEFAULT_SERVER", server.name()}, {"JACK_NO_START_SERVER", "1"}},
+                           folder);
     ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
     const std::optional<Window> window = topLevelNamed(display, "Lumivox", 2s);
     ASSERT_TRUE(window) << "no top-level window titled Lumivox";

@@ -104,7 +104,7 @@ TEST_F(RenderTool, FormatAndRateReachTheFile) {
 
 TEST_F(RenderTool, TheSummaryReportsWhenThePeakGuardLowersVolume) {
     const ToolRun run = render({"--chord", "DUR12", "--set", "Volume=0dB", "--set", "1Harm=100", "--set", "2Harm=100",
-                                "--set", "3Harm=100", "--seconds", "1"});
+                                "--set", "3Harm=100", "--set", "Headroom=Guard", "--seconds", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(peak guard lowered Volume [0-9]+ times \(0\.000000 dB -> -)")))
         << run.out;
@@ -200,8 +200,8 @@ std::vector<uint8_t> threeNoteSong() {
 
 TEST_F(RenderTool, AMidiFileSoundsEachNoteAtItsSampleAndPitch) {
     writeBytes(scratch.file("song.mid"), threeNoteSong());
-    const ToolRun run = render(
-        {"--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.5", "--block", "512"});
+    const ToolRun run = render({"--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--set",
+                                "Smooth=0", "--set", "Headroom=Guard", "--tail", "0.5", "--block", "512"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const WavContents wav = readWav(scratch.file("out.wav"));
     ASSERT_EQ(wav.left.size(), 88200U) << "the last note ends at 1.5 s, then half a second of tail";
@@ -281,7 +281,8 @@ TEST_F(RenderTool, SmoothAtZeroRendersTheSamplesOfTheBuildBeforeIt) {
     };
     for (const auto& c : kCases) {
         for (const char* smooth : {"Smooth=0", "Smooth=5"}) {
-            std::vector<std::string> arguments{"--midi", scratch.file("busy.mid"), "--tail", "0.3", "--set", smooth};
+            std::vector<std::string> arguments{"--midi", scratch.file("busy.mid"), "--tail", "0.3",
+                                               "--set",  "Headroom=Guard",         "--set",  smooth};
             arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
             const ToolRun run = render(arguments);
             ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -338,8 +339,10 @@ TEST_F(RenderTool, ChannelPlaysOnlyThatChannelsNotesAndControllersAndEndsWithIts
     for (const auto& c : kCases) {
         const std::string name = c.channel.empty() ? "every channel" : "channel " + c.channel[1];
         SCOPED_TRACE(name);
+        // Edges at their frames: Smooth 0.
         std::vector<std::string> arguments{
-            "--midi", scratch.file("two.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.25"};
+            "--midi", scratch.file("two.mid"), "--midi-mode", "--set", "1Harm=100", "--set", "Smooth=0", "--tail",
+            "0.25"};
         arguments.insert(arguments.end(), c.channel.begin(), c.channel.end());
         const ToolRun run = render(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -360,7 +363,9 @@ TEST_F(RenderTool, ChannelPlaysOnlyThatChannelsNotesAndControllersAndEndsWithIts
 
 TEST_F(RenderTool, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
     writeBytes(scratch.file("keys.mid"), keyboardPerformanceSong());
-    std::vector<std::string> arguments{"--midi", scratch.file("keys.mid"), "--midi-mode", "--tail", "0.01"};
+    std::vector<std::string> arguments{
+        "--midi", scratch.file("keys.mid"), "--midi-mode", "--tail", "0.01", "--set", "Smooth=0",
+        "--set",  "Headroom=Guard"};
     for (size_t h = 0; h < keyboard_performance::kLevels.size(); ++h) {
         arguments.insert(arguments.end(),
                          {"--set", std::to_string(h + 1) + "Harm=" + std::to_string(keyboard_performance::kLevels[h])});

@@ -25,17 +25,17 @@ TEST_F(VstParameterTexts, DisplayTextsByKind) {
     EXPECT_EQ(display(*effect, kParamHarm2), "50.00000");
     EXPECT_EQ(display(*effect, kParamNote), "440.0000");
     EXPECT_EQ(display(*effect, kParamVolume), "-6.02060");
-    EXPECT_EQ(display(*effect, kParamSmooth), "0.000000");
-    effect->instrument().storeNormalized(kParamSmooth, 0.1F);
     EXPECT_EQ(display(*effect, kParamSmooth), "5.000000");
+    effect->instrument().storeNormalized(kParamSmooth, 0.5F);
+    EXPECT_EQ(display(*effect, kParamSmooth), "125.0000");
     effect->instrument().storeNormalized(kParamChords, 3.0F);
     EXPECT_EQ(display(*effect, kParamChords), "3.000000") << "the position, not the entry";
 }
 
 TEST_F(VstParameterTexts, NamesAndLabelsFromTheTable) {
-    const char* names[] = {"Bypass", "Note",    "1Harm", "2Harm",  "3Harm", "4Harm", "5Harm",
-                           "Volume", "Peaking", "MIDI",  "Akordy", "Vyber", "Smooth"};
-    const char* labels[] = {"", "HZ", "%", "%", "%", "%", "%", "dB", "", "", "", "", "ms"};
+    const char* names[] = {"Bypass", "Note",    "1Harm", "2Harm",  "3Harm", "4Harm",  "5Harm",
+                           "Volume", "Peaking", "MIDI",  "Akordy", "Vyber", "Smooth", "Headroom"};
+    const char* labels[] = {"", "HZ", "%", "%", "%", "%", "%", "dB", "", "", "", "", "ms", ""};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(names)); ++i) {
         char name[32];
         char label[32];

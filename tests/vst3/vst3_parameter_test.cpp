@@ -162,7 +162,7 @@ TEST_F(Vst3Parameters, ThePeakGuardsVolumeGoesOutAsAnOutputChangeAndTheControlle
     std::vector<float> left;
     std::vector<float> right;
     // Every harmonic at full level and Volume at the top: the first block peaks.
-    std::vector<Vst3Point> loud{{kParamVolume, 0, 1.0}};
+    std::vector<Vst3Point> loud{{kParamVolume, 0, 1.0}, {kParamHeadroom, 0, 0.0}};
     for (int32_t h = kParamHarm1; h <= kParamHarm5; ++h) {
         loud.push_back({static_cast<uint32_t>(h), 0, 1.0});
     }

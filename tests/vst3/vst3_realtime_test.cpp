@@ -53,6 +53,8 @@ TEST(Vst3Realtime, ProcessNeverAllocatesOrLocks) {
         if (cycle % 17 == 0) {
             changes.push_back({programs, at(), (random() % 6) / 5.0});
         }
+        // The guard, which reports Volume, after whatever a preset set.
+        changes.push_back({kParamHeadroom, frames - 1, 0.0});
         std::vector<Vst3Note> notes{{at(), true, static_cast<int16_t>(40 + random() % 40), 0.8F},
                                     {at(), false, static_cast<int16_t>(40 + random() % 40), 0.0F}};
         ASSERT_EQ(host.process(frames, left, right, changes, notes), V3_OK);

@@ -221,6 +221,7 @@ void peakGuard(Instance& fx, Failures& failures, bool peaking) {
     }
     fx.set(kParamChords, 4.0F);
     fx.set(kParamVolume, 1.0F);
+    fx.set(kParamHeadroom, 0.0F);  // Guard, which moves Volume
     fx.set(kParamPeaking, peaking ? 1.0F : 0.0F);
     const float before = fx.get(kParamVolume);
     for (int i = 0; i < 4; ++i) {

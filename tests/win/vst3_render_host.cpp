@@ -54,6 +54,7 @@ const std::vector<Scenario> kScenarios{
      30,
      {{0, {kParamChords, 0, 1.0}},
       {0, {kParamVolume, 0, 1.0}},
+      {0, {kParamHeadroom, 0, 0.0}},
       {0, {kParamSelect, 0, 0.2}},
       {0, {kParamHarm1, 10, 1.0}},
       {0, {kParamHarm2, 20, 1.0}},

@@ -42,7 +42,7 @@ bool Editor::open(void* parentWindow) {
     CGuiEditor::open(parentWindow);
     registerEditorBitmaps();
 
-    auto* window = new CFrame(windowRect(kNumControlRows), parentWindow, this);
+    auto* window = new CFrame(windowRect(kNumControlRows), parentWindow, this, scale);
     window->setTransparency(false);
     window->setBackgroundColor(kBlackCColor);
     Images images{};
@@ -55,6 +55,7 @@ bool Editor::open(void* parentWindow) {
     addValueLabels(*window, images);
     addMenu(*window, kParamChords, kChordMenuRect);
     addMenu(*window, kParamSelect, kVoiceMenuRect);
+    addHelpAndField(*window);
     for (CBitmap* image : images) {
         image->forget();
     }
@@ -62,6 +63,7 @@ bool Editor::open(void* parentWindow) {
     // Only now does the window count as open: a change that arrived while it
     // was being built is already in the values just read.
     frame = window;
+    showDimming();
     pending.clear();
     uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     windowOpen.store(true, std::memory_order_release);
@@ -117,6 +119,7 @@ void Editor::addSlidersAndButtons(CFrame& window, const Images& images) {
                 left, rightLimit, images[readOnly ? kReadOnlyHandle : kHandle],
                 images[readOnly ? kReadOnlyTrack : kTrack], {0, 0}, kLeft);
             slider->setOffsetHandle({0, 1});
+            slider->setDefaultValue(normalizeValue(i, paramRow(i).defaultValue));
             sliders[static_cast<size_t>(i)] = slider;
             control = slider;
         }
@@ -143,6 +146,9 @@ void Editor::addNumberDisplays(CFrame& window, const Images& images) {
         auto* display =
             new CParamDisplay({left, place.y, left + kNumberWidth, place.y + height}, nullptr, 1);
         numberDisplays[static_cast<size_t>(i)] = display;
+        if (!isReadOnly(i)) {
+            display->setListener(this, i);
+        }
         display->setFont(kNormalFontSmall);
         display->setBackColor(kBlackCColor);
         display->setFrameColor(kGreyCColor);
@@ -164,6 +170,9 @@ void Editor::addValueLabels(CFrame& window, const Images& images) {
         auto* label = new CTextLabel({left, place.y, left + kValueWidth, place.y + height}, nullptr,
                                      nullptr, 2);
         valueLabels[static_cast<size_t>(i)] = label;
+        if (!isReadOnly(i)) {
+            label->setListener(this, i);
+        }
         label->setHoriAlign(kRightText);
         label->setFont(kNormalFontSmall);
         label->setFontColor(isReadOnly(i) ? kGreenCColor : kWhiteCColor);
@@ -187,6 +196,20 @@ void Editor::addMenu(CFrame& window, int32_t index, const CRect& size) {
     // Shows the current entry from the start rather than a blank menu.
     menu->setValue(controls.getParameter(index));
     window.addView(menu);
+}
+
+void Editor::addHelpAndField(CFrame& window) {
+    helpLabel = new CTextLabel(kHelpRect, nullptr, nullptr, 0);
+    helpLabel->setHoriAlign(kLeftText);
+    helpLabel->setFont(kNormalFontSmall);
+    helpLabel->setFontColor(kGreyCColor);
+    helpLabel->setBackColor(kBlackCColor);
+    helpLabel->setFrameColor(kBlackCColor);
+    helpLabel->setMouseEnabled(false);
+    window.addView(helpLabel);
+    // Last, so that it lies over the value it is typed for.
+    textField = new CTextEdit({}, *this);
+    window.addView(textField);
 }
 
 ParamText Editor::valueText(int32_t index) const {

@@ -1,6 +1,8 @@
 // The plug-in's window: one row of controls for each of the parameters 0 to
 // 9 and Smooth, and the two menus for the chord and the voice selection,
-// kept in step with the instrument in both directions.
+// kept in step with the instrument in both directions; a field to type a
+// value in, and a line at the top that explains the control under the
+// pointer or with the keyboard.
 //
 // Threads: open, close, idle and valueChanged run on the UI thread.
 // parameterChanged runs on whichever thread changed the parameter; off the UI
@@ -24,6 +26,7 @@
 #include "param_ids.h"
 #include "param_text.h"
 #include "pending_parameters.h"
+#include "text_edit.h"
 
 // Rows 0 to 9 get a row of controls in the columns; 10 and 11 only their
 // menus; Smooth a row below the menus.
@@ -32,7 +35,10 @@ constexpr bool hasControlRow(int32_t index) {
     return (index >= 0 && index < kNumControlRows) || index == kParamSmooth;
 }
 
-class Editor : public CGuiEditor, public CControlListener, private InstrumentView {
+class Editor : public CGuiEditor,
+               public CControlListener,
+               private CTextEditListener,
+               private InstrumentView {
 public:
     // Shows and changes controls' instrument, which it hears from as its view.
     explicit Editor(InstrumentControls& controls);
@@ -47,6 +53,9 @@ public:
     void beginEdit(int32_t tag) override;
     void endEdit(int32_t tag) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
+    void editRequested(CControl* control) override;
+    void focusChanged(CView* view) override;
+    void hoverChanged(CView* view) override;
 
     // The controls of the open window, by parameter index; null where a row
     // has no such control.
@@ -56,6 +65,12 @@ public:
     std::array<CParamDisplay*, kNumParams> numberDisplays{};
     std::array<COptionMenu*, kNumParams> optionMenus{};
     std::array<COnOffButton*, kNumParams> onOffButtons{};
+    // The field values are typed in, hidden while no one types.
+    CTextEdit* textField = nullptr;
+    // The explanation of the control under the pointer or with the keyboard.
+    CTextLabel* helpLabel = nullptr;
+    // What the field says of a text that names no value.
+    static constexpr const char* kUnreadable = "not a value";
 
 private:
     using Images = std::array<CBitmap*, 5>;
@@ -67,6 +82,15 @@ private:
     void addNumberDisplays(CFrame& window, const Images& images);
     void addValueLabels(CFrame& window, const Images& images);
     void addMenu(CFrame& window, int32_t index, const CRect& size);
+    void addHelpAndField(CFrame& window);
+    void textEntered(CTextEdit& field, const std::string& text) override;
+    void textCancelled(CTextEdit& field) override;
+    // The row a view belongs to, or -1.
+    [[nodiscard]] int32_t paramOfView(const CView* view) const;
+    // The row's control that takes the keyboard, or null.
+    [[nodiscard]] CControl* keyControl(int32_t index) const;
+    void showDimming();
+    void showHelp();
 
     // The window is open and uiThread holds the thread that opened it. The
     // audio thread reads both, so neither may hide a lock.

@@ -26,6 +26,8 @@ inline constexpr CRect kVoiceMenuRect{200, 210, 300, 235};
 // The strip below the menus holds the row of Smooth, added after the others,
 // so that the window keeps its size and every older row its place.
 inline constexpr int32_t kSmoothRowTop = 252;
+// The explanation line sits in the empty strip above the first row.
+inline constexpr CRect kHelpRect{10, 14, 350, 30};
 
 // The window for rows control rows: whole columns of kRowsPerColumn rows
 // and 50 pixels below them.

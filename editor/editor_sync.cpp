@@ -39,6 +39,12 @@ void Editor::updateControls(int32_t index, float value) {
         optionMenus[at]->setValue(value);
         optionMenus[at]->setDirty(true);
     }
+    if (index == kParamMidi) {
+        showDimming();
+    }
+    if (index == kParamChords) {
+        showHelp();  // it names the chord shown
+    }
 }
 
 void Editor::idle() {
@@ -58,6 +64,8 @@ void Editor::idle() {
 void Editor::close() {
     windowOpen.store(false, std::memory_order_release);
     pending.clear();
+    textField = nullptr;
+    helpLabel = nullptr;
     // Deleting the frame destroys its controls and ends a gesture under way.
     CGuiEditor::close();
 }

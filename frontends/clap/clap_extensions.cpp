@@ -118,7 +118,7 @@ uint32_t latency(const clap_plugin_t* /*plugin*/) { return 0; }
 
 const clap_plugin_latency_t kLatency{latency};
 
-// --- gui: embedded in the host's window, of one fixed size.
+// --- gui: embedded in the host's window, at the host's scale or the size the user drags.
 bool guiApiSupported(const clap_plugin_t* /*plugin*/, const char* api, bool floating) {
     return api != nullptr && !floating && std::strcmp(api, clapWindowApi()) == 0;
 }
@@ -143,8 +143,12 @@ void guiDestroy(const clap_plugin_t* plugin) {
     }
 }
 
-// The window is drawn at its one size in pixels whatever the host's scale.
-bool guiSetScale(const clap_plugin_t* /*plugin*/, double /*scale*/) { return false; }
+// The host's scale: the window is drawn at it, and its size in physical
+// pixels follows.
+bool guiSetScale(const clap_plugin_t* plugin, double scale) {
+    LumivoxClap* self = LumivoxClap::from(plugin);
+    return self != nullptr && self->guiSetScale(scale);
+}
 
 bool guiGetSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) {
     LumivoxClap* self = LumivoxClap::from(plugin);
@@ -152,21 +156,23 @@ bool guiGetSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) 
            self->guiSize(*width, *height);
 }
 
-bool guiCanResize(const clap_plugin_t* /*plugin*/) { return false; }
+// The user may drag the window's size; the editor scales with it.
+bool guiCanResize(const clap_plugin_t* plugin) { return LumivoxClap::from(plugin) != nullptr; }
 
-bool guiResizeHints(const clap_plugin_t* /*plugin*/, clap_gui_resize_hints_t* /*hints*/) {
-    return false;
+bool guiResizeHints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) {
+    LumivoxClap* self = LumivoxClap::from(plugin);
+    return self != nullptr && hints != nullptr && self->guiResizeHints(*hints);
 }
 
-// Any size asked for comes back as the one size there is.
 bool guiAdjustSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) {
-    return guiGetSize(plugin, width, height);
+    LumivoxClap* self = LumivoxClap::from(plugin);
+    return self != nullptr && width != nullptr && height != nullptr &&
+           self->guiAdjustSize(*width, *height);
 }
 
 bool guiSetSize(const clap_plugin_t* plugin, uint32_t width, uint32_t height) {
-    uint32_t ownWidth = 0;
-    uint32_t ownHeight = 0;
-    return guiGetSize(plugin, &ownWidth, &ownHeight) && width == ownWidth && height == ownHeight;
+    LumivoxClap* self = LumivoxClap::from(plugin);
+    return self != nullptr && self->guiSetSize(width, height);
 }
 
 bool guiSetParent(const clap_plugin_t* plugin, const clap_window_t* window) {

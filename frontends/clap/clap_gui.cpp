@@ -1,7 +1,10 @@
 // The editor inside the host's window: X11 on Linux, win32 on Windows,
-// embedded only, of the editor's one size. Its idle runs in the host's own
+// embedded only, at the host's scale or the size the user drags, its aspect
+// kept. Its idle runs in the host's own
 // loop, on the host's timer and, where the host watches descriptors, when the
 // window's display connection has input; no thread of ours. Main thread.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -94,8 +97,50 @@ void LumivoxClap::guiIdle() {
 }
 
 bool LumivoxClap::guiSize(uint32_t& width, uint32_t& height) const {
-    const CRect& size = editor->getSize();
+    const CRect size = editor->scaledSize();
     width = static_cast<uint32_t>(size.width());
     height = static_cast<uint32_t>(size.height());
+    return true;
+}
+
+bool LumivoxClap::guiSetScale(double scale) {
+    if (offMainThread() || !std::isfinite(scale) || scale <= 0.0) {
+        return false;
+    }
+    editor->setScale(scale);
+    return true;
+}
+
+bool LumivoxClap::guiResizeHints(clap_gui_resize_hints_t& hints) const {
+    const CRect& size = editor->getSize();
+    hints.can_resize_horizontally = true;
+    hints.can_resize_vertically = true;
+    hints.preserve_aspect_ratio = true;
+    hints.aspect_ratio_width = static_cast<uint32_t>(size.width());
+    hints.aspect_ratio_height = static_cast<uint32_t>(size.height());
+    return true;
+}
+
+bool LumivoxClap::guiAdjustSize(uint32_t& width, uint32_t& height) const {
+    const double scale =
+        editor->scaleToFit(static_cast<int32_t>(std::min<uint32_t>(width, 1U << 20)),
+                           static_cast<int32_t>(std::min<uint32_t>(height, 1U << 20)));
+    const CRect fitted = toDevice(editor->getSize(), scale);
+    width = static_cast<uint32_t>(fitted.width());
+    height = static_cast<uint32_t>(fitted.height());
+    return true;
+}
+
+bool LumivoxClap::guiSetSize(uint32_t width, uint32_t height) {
+    if (offMainThread()) {
+        return false;
+    }
+    uint32_t fittedWidth = width;
+    uint32_t fittedHeight = height;
+    guiAdjustSize(fittedWidth, fittedHeight);
+    if (fittedWidth != width || fittedHeight != height) {
+        return false;  // a size the editor cannot take exactly
+    }
+    editor->setScale(editor->scaleToFit(static_cast<int32_t>(width), static_cast<int32_t>(height)));
     return true;
 }

@@ -65,6 +65,11 @@ public:
     bool guiSetParent(const clap_window_t& window);
     void guiIdle();
     bool guiSize(uint32_t& width, uint32_t& height) const;
+    bool guiSetScale(double scale);
+    bool guiResizeHints(clap_gui_resize_hints_t& hints) const;
+    // The nearest size the editor takes, keeping its aspect.
+    bool guiAdjustSize(uint32_t& width, uint32_t& height) const;
+    bool guiSetSize(uint32_t width, uint32_t height);
 
     // A main-thread call on another thread, as the host's thread-check tells.
     [[nodiscard]] bool offMainThread() const;

@@ -1,12 +1,24 @@
 // Ownership, mouse routing and redraw of the frame's views; UI thread.
 #include "frame.h"
 
+#include <algorithm>
+
 #include "draw/draw_context.h"
 #include "gui_editor.h"
 #include "option_menu.h"
 
-CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor) : CView(size), editor(editor) {
-    window = PlatformWindow::create(parent, size, *this);
+namespace {
+
+// The keyboard's mark: a frame in the kit's yellow just inside the view.
+constexpr CColor kFocusColor{255, 200, 0, 255};
+// What lies over a view that has no effect at the moment.
+constexpr CColor kDimVeil{0, 0, 0, 150};
+
+}  // namespace
+
+CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor, double scale)
+    : CView(size), editor(editor), scale(clampScale(scale)) {
+    window = PlatformWindow::create(parent, size, this->scale, *this);
 }
 
 CFrame::~CFrame() {
@@ -18,6 +30,8 @@ CFrame::~CFrame() {
     }
     popup.reset();
     popupOwner = nullptr;
+    focused = nullptr;
+    hovered = nullptr;
     while (!views.empty()) {
         views.pop_back();
     }
@@ -39,6 +53,18 @@ void CFrame::idle() {
     }
     window->processEvents();
     window->update();
+}
+
+void CFrame::setScale(double newScale) {
+    newScale = clampScale(newScale);
+    if (newScale == scale) {
+        return;
+    }
+    scale = newScale;
+    damaged = size;
+    if (window != nullptr) {
+        window->setScale(scale);
+    }
 }
 
 void CFrame::draw(CDrawContext& context) { paint(context, true); }
@@ -78,8 +104,8 @@ void CFrame::drawArea(CDrawContext& context, const CRect& area) {
         context.fillRect(area, backgroundColor);
     }
     for (const auto& view : views) {
-        if (view->getViewSize().intersects(area)) {
-            view->draw(context);
+        if (view->isVisible() && view->getViewSize().intersects(area)) {
+            drawView(context, *view);
         }
         view->setDirty(false);
     }
@@ -88,6 +114,108 @@ void CFrame::drawArea(CDrawContext& context, const CRect& area) {
             popup->draw(context);
         }
         popup->setDirty(false);
+    }
+}
+
+void CFrame::drawView(CDrawContext& context, CView& view) {
+    view.draw(context);
+    if (view.isDimmed()) {
+        context.fillRect(view.getViewSize(), kDimVeil);
+    }
+    if (&view == focused) {
+        context.frameRect(view.getViewSize(), kFocusColor);
+    }
+}
+
+void CFrame::setFocus(CView* view) {
+    if (view != nullptr && (!view->takesFocus() || !view->isVisible())) {
+        return;
+    }
+    if (view == focused) {
+        return;
+    }
+    CView* before = focused;
+    focused = view;
+    if (before != nullptr) {
+        before->setDirty();
+        before->onFocusChanged(false);
+    }
+    if (focused != nullptr) {
+        focused->setDirty();
+        focused->onFocusChanged(true);
+        if (window != nullptr) {
+            window->setKeyboardFocus();
+        }
+    }
+    if (editor != nullptr) {
+        editor->focusChanged(focused);
+    }
+}
+
+void CFrame::moveFocus(bool forward) {
+    std::vector<CView*> order;
+    for (const auto& view : views) {
+        if (view->takesFocus() && view->isVisible() && view->getMouseEnabled()) {
+            order.push_back(view.get());
+        }
+    }
+    if (order.empty()) {
+        return;
+    }
+    // Reading order: rows from the top, each from the left.
+    std::stable_sort(order.begin(), order.end(), [](const CView* a, const CView* b) {
+        const CRect& r = a->getViewSize();
+        const CRect& s = b->getViewSize();
+        return r.top != s.top ? r.top < s.top : r.left < s.left;
+    });
+    const auto at = std::find(order.begin(), order.end(), focused);
+    const auto count = static_cast<ptrdiff_t>(order.size());
+    ptrdiff_t next = 0;
+    if (at == order.end()) {
+        next = forward ? 0 : count - 1;
+    } else {
+        next = ((at - order.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    setFocus(order[static_cast<size_t>(next)]);
+}
+
+CView* CFrame::viewAt(CPoint where) const {
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        CView& view = **it;
+        if (view.isVisible() && view.getMouseEnabled() && view.getViewSize().contains(where)) {
+            return &view;
+        }
+    }
+    return nullptr;
+}
+
+void CFrame::setHovered(CView* view) {
+    if (view != hovered) {
+        hovered = view;
+        if (editor != nullptr) {
+            editor->hoverChanged(hovered);
+        }
+    }
+}
+
+void CFrame::onKey(GuiKey key, uint32_t character, int32_t modifiers) {
+    if (popup != nullptr) {
+        // A key the list does not walk with (Enter after its pick, Escape)
+        // ends it.
+        if (!popup->onKeyDown(key, character, modifiers)) {
+            closePopup();
+        }
+        return;
+    }
+    if (captured != nullptr) {
+        return;  // the mouse has the control
+    }
+    if (focused != nullptr && focused->onKeyDown(key, character, modifiers)) {
+        return;
+    }
+    if (key == GuiKey::Tab || key == GuiKey::BackTab) {
+        const bool backwards = key == GuiKey::BackTab || (modifiers & kShiftModifier) != 0;
+        moveFocus(!backwards);
     }
 }
 
@@ -147,7 +275,7 @@ void CFrame::closePopup() {
     popupOwner = nullptr;
 }
 
-void CFrame::onPointerDown(CPoint where) {
+void CFrame::onPointerDown(CPoint where, int32_t modifiers, bool doubleClick) {
     if (popup != nullptr) {
         // Any click ends the list; one on an entry picks it first.
         popup->onMouseDown(where);
@@ -157,14 +285,14 @@ void CFrame::onPointerDown(CPoint where) {
     if (captured != nullptr) {
         return;
     }
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        CView& view = **it;
-        if (view.getMouseEnabled() && view.getViewSize().contains(where)) {
-            if (view.onMouseDown(where)) {
-                captured = &view;
-            }
-            return;
-        }
+    if (window != nullptr) {
+        window->setKeyboardFocus();
+    }
+    CView* view = viewAt(where);
+    // A click elsewhere takes the keyboard from a field being typed in.
+    setFocus(view != nullptr && view->takesFocus() ? view : nullptr);
+    if (view != nullptr && view->onClick(where, modifiers, doubleClick)) {
+        captured = view;
     }
 }
 
@@ -173,6 +301,8 @@ void CFrame::onPointerMoved(CPoint where) {
         captured->onMouseMoved(where);
     } else if (popup != nullptr) {
         popup->onMouseMoved(where);
+    } else {
+        setHovered(size.contains(where) ? viewAt(where) : nullptr);
     }
 }
 

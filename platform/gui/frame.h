@@ -16,7 +16,8 @@ class CFrame : public CView, private PlatformWindowClient {
 public:
     // parent: the host's window; null gives a frame with no window, which
     // only draws where it is told to.
-    CFrame(const CRect& size, void* parent, CGuiEditor* editor);
+    // scale: device pixels per logical one (see toDevice).
+    CFrame(const CRect& size, void* parent, CGuiEditor* editor, double scale = 1.0);
     ~CFrame() override;
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
@@ -29,6 +30,19 @@ public:
 
     // Input and redraw of dirty views; the host's idle call drives it.
     void idle();
+    // The window takes the device size of the new scale and is drawn anew.
+    void setScale(double newScale);
+    [[nodiscard]] double getScale() const { return scale; }
+    // Draws area again at the next idle, whatever view lies there.
+    void invalidate(const CRect& area) { damaged = damaged.united(area); }
+
+    // The view that has the keyboard, or null; focusing one moves the
+    // keyboard there (and asks the window system for it).
+    void setFocus(CView* view);
+    [[nodiscard]] CView* getFocus() const { return focused; }
+    // The next or the previous view that takes the keyboard, in reading order.
+    void moveFocus(bool forward);
+    [[nodiscard]] CView* getHovered() const { return hovered; }
     void draw(CDrawContext& context) override;
     [[nodiscard]] bool hasWindow() const { return window != nullptr; }
     [[nodiscard]] void* nativeWindow() const { return window ? window->nativeHandle() : nullptr; }
@@ -47,22 +61,29 @@ public:
     [[nodiscard]] bool isPopupOpen() const { return popup != nullptr; }
 
     // Input in frame coordinates, as the window layer delivers it.
-    void onPointerDown(CPoint where) override;
+    void onPointerDown(CPoint where, int32_t modifiers = 0, bool doubleClick = false) override;
     void onPointerMoved(CPoint where) override;
     void onPointerUp(CPoint where) override;
+    void onKey(GuiKey key, uint32_t character = 0, int32_t modifiers = 0) override;
 
 private:
     CRect paint(CDrawContext& context, bool everything) override;
     [[nodiscard]] bool needsPaint() const override;
     void closePopup();
     void drawArea(CDrawContext& context, const CRect& area);
+    void drawView(CDrawContext& context, CView& view);
+    [[nodiscard]] CView* viewAt(CPoint where) const;
+    void setHovered(CView* view);
 
     CGuiEditor* editor;
     std::vector<std::unique_ptr<CView>> views;
     std::unique_ptr<CView> popup;
     COptionMenu* popupOwner = nullptr;
     CView* captured = nullptr;  // the view that took the mouse press
-    CRect damaged{};            // areas to repaint that no dirty view covers
+    CView* focused = nullptr;   // the view that has the keyboard
+    CView* hovered = nullptr;   // the view under the pointer
+    double scale = 1.0;
+    CRect damaged{};  // areas to repaint that no dirty view covers
     bool isTransparent = true;
     CColor backgroundColor = kBlackCColor;
     std::unique_ptr<PlatformWindow> window;

@@ -1,6 +1,8 @@
 // Open, close and idle of the kit's editor base; UI thread.
 #include "gui_editor.h"
 
+#include <algorithm>
+
 CGuiEditor::CGuiEditor(const CRect& size) : size(size) {}
 
 CGuiEditor::~CGuiEditor() {
@@ -15,7 +17,7 @@ bool CGuiEditor::open(void* window) {
 
 bool CGuiEditor::openTopLevel(const char* title) {
     close();
-    topLevel = PlatformTopLevelWindow::create(title != nullptr ? title : "", size);
+    topLevel = PlatformTopLevelWindow::create(title != nullptr ? title : "", scaledSize());
     if (topLevel == nullptr) {
         return false;
     }
@@ -47,4 +49,23 @@ void CGuiEditor::idle() {
     if (frame != nullptr) {
         frame->idle();
     }
+}
+
+void CGuiEditor::setScale(double newScale) {
+    scale = clampScale(newScale);
+    if (topLevel != nullptr) {
+        topLevel->resize(scaledSize());
+    }
+    if (frame != nullptr) {
+        frame->setScale(scale);
+    }
+}
+
+double CGuiEditor::scaleToFit(int32_t width, int32_t height) const {
+    if (size.isEmpty()) {
+        return kMinScale;
+    }
+    const double across = static_cast<double>(width) / size.width();
+    const double down = static_cast<double>(height) / size.height();
+    return clampScale(std::min(across, down));
 }

@@ -31,18 +31,33 @@ public:
     // Input and redraw; every piece of the window's work happens here.
     virtual void idle();
     [[nodiscard]] bool isOpen() const { return frame != nullptr; }
+    // The size in logical pixels, the same at every scale.
     [[nodiscard]] const CRect& getSize() const { return size; }
+
+    // Device pixels per logical pixel, 1 to 4 (see toDevice); an open
+    // window takes the new size at once, and the next open starts with it.
+    void setScale(double newScale);
+    [[nodiscard]] double getScale() const { return scale; }
+    // The size in device pixels at the current scale: what hosts are told.
+    [[nodiscard]] CRect scaledSize() const { return toDevice(size, scale); }
+    // The scale at which the window fills about width x height device
+    // pixels, keeping its aspect: the largest that fits, held inside 1 to 4.
+    [[nodiscard]] double scaleToFit(int32_t width, int32_t height) const;
     [[nodiscard]] CFrame* getFrame() const { return frame; }
     [[nodiscard]] void* getParentWindow() const { return parentWindow; }
 
     // A control's gesture began or ended.
     virtual void beginEdit(int32_t /*tag*/) {}
     virtual void endEdit(int32_t /*tag*/) {}
+    // The keyboard or the pointer moved to view (null: to none).
+    virtual void focusChanged(CView* /*view*/) {}
+    virtual void hoverChanged(CView* /*view*/) {}
 
 protected:
     CRect size;
     CFrame* frame = nullptr;
     void* parentWindow = nullptr;
+    double scale = 1.0;
 
 private:
     std::unique_ptr<PlatformTopLevelWindow> topLevel;

@@ -29,6 +29,21 @@ struct CRect {
     [[nodiscard]] CRect united(const CRect& other) const;
 };
 
+// The editor draws in logical pixels and the window shows device pixels,
+// scale of them to one logical pixel. Every edge lands on the nearest whole
+// device pixel, so that neighbouring rectangles meet without a seam or an
+// overlap and lines stay crisp at 1.5 as at 2.
+inline constexpr double kMinScale = 1.0;
+inline constexpr double kMaxScale = 4.0;
+// A scale outside 1 to 4 is brought inside; one that is not a number is 1.
+double clampScale(double scale);
+int32_t toDevice(int32_t logical, double scale);
+CRect toDevice(const CRect& logical, double scale);
+// The logical pixel under the centre of a device pixel.
+CPoint toLogical(CPoint device, double scale);
+// The smallest logical rectangle whose device pixels cover device.
+CRect coveringLogical(const CRect& device, double scale);
+
 struct CColor {
     uint8_t red = 0;
     uint8_t green = 0;
@@ -63,3 +78,25 @@ enum CHoriTxtAlign : int32_t {
     kCenterText = 1,
     kRightText = 2,
 };
+
+// The keys the kit's controls act on; every other key with a character of
+// its own arrives as Character with that character.
+enum class GuiKey : int32_t {
+    Character,
+    Tab,
+    BackTab,  // Shift+Tab as the window system names it
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Enter,
+    Escape,
+    Space,
+    Backspace,
+    Delete,
+};
+
+inline constexpr int32_t kShiftModifier = 1 << 0;
+inline constexpr int32_t kControlModifier = 1 << 1;

@@ -59,6 +59,47 @@ bool CHorizontalSlider::onMouseDown(CPoint where) {
     return true;
 }
 
+bool CHorizontalSlider::onClick(CPoint where, int32_t modifiers, bool doubleClick) {
+    if (doubleClick || (modifiers & kControlModifier) != 0) {
+        // The first press of a double click has moved the handle already and
+        // ended its gesture; the reset is a gesture of its own.
+        changeInOneGesture(defaultValue);
+        return false;
+    }
+    return onMouseDown(where);
+}
+
+bool CHorizontalSlider::onKeyDown(GuiKey key, uint32_t character, int32_t modifiers) {
+    const float step = (modifiers & kShiftModifier) != 0 ? kFineKeyStep : kKeyStep;
+    // Right and up raise the value whichever end the slider starts from.
+    switch (key) {
+    case GuiKey::Right:
+    case GuiKey::Up:
+        changeInOneGesture(std::clamp(value + step, 0.0F, 1.0F));
+        return true;
+    case GuiKey::Left:
+    case GuiKey::Down:
+        changeInOneGesture(std::clamp(value - step, 0.0F, 1.0F));
+        return true;
+    case GuiKey::Home:
+        changeInOneGesture(0.0F);
+        return true;
+    case GuiKey::End:
+        changeInOneGesture(1.0F);
+        return true;
+    case GuiKey::Enter:
+        if (listener != nullptr) {
+            listener->editRequested(this);
+        }
+        return true;
+    case GuiKey::Character:
+        startTyping(character, modifiers);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CHorizontalSlider::onMouseMoved(CPoint where) { dragTo(where); }
 
 void CHorizontalSlider::onMouseUp(CPoint where) {

@@ -24,8 +24,17 @@ public:
     // The handle's left edge for the current value.
     [[nodiscard]] int32_t handleLeft() const;
 
+    // The value that Ctrl+click and a double click go back to.
+    void setDefaultValue(float value) { defaultValue = value; }
+    // How far an arrow key moves the value, and with Shift.
+    static constexpr float kKeyStep = 0.01F;
+    static constexpr float kFineKeyStep = 0.001F;
+
     void draw(CDrawContext& context) override;
     bool onMouseDown(CPoint where) override;
+    bool onClick(CPoint where, int32_t modifiers, bool doubleClick) override;
+    [[nodiscard]] bool takesFocus() const override { return true; }
+    bool onKeyDown(GuiKey key, uint32_t character, int32_t modifiers) override;
     void onMouseMoved(CPoint where) override;
     void onMouseUp(CPoint where) override;
 
@@ -39,4 +48,5 @@ private:
     CPoint handleOffset{};
     int32_t style;
     int32_t grabOffset = 0;  // pointer x minus handle left edge during a drag
+    float defaultValue = 0.0F;
 };

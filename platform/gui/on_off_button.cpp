@@ -18,9 +18,14 @@ void COnOffButton::draw(CDrawContext& context) {
 }
 
 bool COnOffButton::onMouseDown(CPoint /*where*/) {
-    beginEdit();
-    setValue(value == 0.0F ? 1.0F : 0.0F);
-    reportChange();
-    endEdit();
+    changeInOneGesture(value == 0.0F ? 1.0F : 0.0F);
+    return false;
+}
+
+bool COnOffButton::onKeyDown(GuiKey key, uint32_t /*character*/, int32_t /*modifiers*/) {
+    if (key == GuiKey::Space || key == GuiKey::Enter) {
+        changeInOneGesture(value == 0.0F ? 1.0F : 0.0F);
+        return true;
+    }
     return false;
 }

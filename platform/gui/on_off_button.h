@@ -12,4 +12,7 @@ public:
 
     void draw(CDrawContext& context) override;
     bool onMouseDown(CPoint where) override;
+    [[nodiscard]] bool takesFocus() const override { return true; }
+    // Space or Enter toggles.
+    bool onKeyDown(GuiKey key, uint32_t character, int32_t modifiers) override;
 };

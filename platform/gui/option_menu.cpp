@@ -36,7 +36,45 @@ public:
         }
     }
 
+    // Up and down walk the entries, Enter or Space picks; the frame closes
+    // the list after a pick and on Escape.
+    bool onKeyDown(GuiKey key, uint32_t /*character*/, int32_t /*modifiers*/) override {
+        const int32_t last = menu.getNbEntries() - 1;
+        const int32_t from = highlighted >= 0 ? highlighted : menu.getCurrentIndex();
+        switch (key) {
+        case GuiKey::Up:
+        case GuiKey::Left:
+            highlight(std::max(0, from - 1));
+            return true;
+        case GuiKey::Down:
+        case GuiKey::Right:
+            highlight(std::min(last, from + 1));
+            return true;
+        case GuiKey::Home:
+            highlight(0);
+            return true;
+        case GuiKey::End:
+            highlight(last);
+            return true;
+        case GuiKey::Enter:
+        case GuiKey::Space:
+            if (from >= 0) {
+                menu.pick(from);
+            }
+            return false;  // done: the frame closes the list
+        default:
+            return false;
+        }
+    }
+
 private:
+    void highlight(int32_t index) {
+        if (index != highlighted) {
+            highlighted = index;
+            setDirty();
+        }
+    }
+
     [[nodiscard]] int32_t entryAt(CPoint where) const {
         if (!size.contains(where)) {
             return -1;
@@ -113,14 +151,40 @@ bool COptionMenu::onMouseDown(CPoint /*where*/) {
     return false;
 }
 
+bool COptionMenu::onKeyDown(GuiKey key, uint32_t character, int32_t modifiers) {
+    const int32_t last = getNbEntries() - 1;
+    switch (key) {
+    case GuiKey::Space:
+    case GuiKey::Enter:
+        onMouseDown({size.left, size.bottom});
+        return true;
+    case GuiKey::Up:
+    case GuiKey::Left:
+        pick(std::max(0, current - 1));
+        return true;
+    case GuiKey::Down:
+    case GuiKey::Right:
+        pick(std::min(last, current + 1));
+        return true;
+    case GuiKey::Home:
+        pick(0);
+        return true;
+    case GuiKey::End:
+        pick(last);
+        return true;
+    case GuiKey::Character:
+        startTyping(character, modifiers);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void COptionMenu::pick(int32_t index) {
     if (index < 0 || index >= getNbEntries()) {
         return;
     }
-    beginEdit();
-    setValue(static_cast<float>(index));
-    reportChange();
-    endEdit();
+    changeInOneGesture(static_cast<float>(index));
 }
 
 CRect COptionMenu::popupRect() const {

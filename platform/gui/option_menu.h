@@ -35,6 +35,10 @@ public:
 
     void draw(CDrawContext& context) override;
     bool onMouseDown(CPoint where) override;
+    [[nodiscard]] bool takesFocus() const override { return true; }
+    // Space or Enter opens the list; arrows, Home and End pick the entry
+    // beside, the first or the last.
+    bool onKeyDown(GuiKey key, uint32_t character, int32_t modifiers) override;
 
     // The user picked an entry in the open list.
     void pick(int32_t index);

@@ -50,6 +50,13 @@ void CParamDisplay::draw(CDrawContext& context) {
     context.drawText(displayText().c_str(), size, font, fontColor, horiAlign);
 }
 
+bool CParamDisplay::onClick(CPoint /*where*/, int32_t /*modifiers*/, bool doubleClick) {
+    if (doubleClick && listener != nullptr) {
+        listener->editRequested(this);
+    }
+    return false;
+}
+
 CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background, int32_t style)
     : CParamDisplay(size, background, style), text(text != nullptr ? text : "") {}
 

@@ -20,6 +20,8 @@ public:
     [[nodiscard]] CFont getFont() const { return font; }
 
     void draw(CDrawContext& context) override;
+    // A double click asks the listener, if any, to type a value.
+    bool onClick(CPoint where, int32_t modifiers, bool doubleClick) override;
 
 protected:
     // The text that draw shows.

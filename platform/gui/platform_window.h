@@ -21,9 +21,15 @@ public:
     PlatformWindowClient(const PlatformWindowClient&) = delete;
     PlatformWindowClient& operator=(const PlatformWindowClient&) = delete;
 
-    virtual void onPointerDown(CPoint where) = 0;
+    // Positions in logical pixels: the window divides by its scale.
+    // modifiers: kShiftModifier and kControlModifier; doubleClick: the
+    // second press of a pair.
+    virtual void onPointerDown(CPoint where, int32_t modifiers, bool doubleClick) = 0;
     virtual void onPointerMoved(CPoint where) = 0;
     virtual void onPointerUp(CPoint where) = 0;
+    // A key pressed while the window has the keyboard; character is set for
+    // GuiKey::Character only.
+    virtual void onKey(GuiKey key, uint32_t character, int32_t modifiers) = 0;
     // Paints what changed, or everything; answers the area painted.
     virtual CRect paint(CDrawContext& context, bool everything) = 0;
     // Something changed since the last paint: an idle without it has nothing
@@ -39,14 +45,20 @@ public:
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
     // Null when there is no parent or no window system to reach: the frame
-    // then works without a window.
-    static std::unique_ptr<PlatformWindow> create(void* parent, const CRect& size,
+    // then works without a window. size is in logical pixels; the window
+    // takes toDevice(size, scale) device pixels of its parent.
+    static std::unique_ptr<PlatformWindow> create(void* parent, const CRect& size, double scale,
                                                   PlatformWindowClient& client);
 
     // Hands every input event that arrived to the client.
     virtual void processEvents() = 0;
     // Has the client paint what changed and puts it on the screen.
     virtual void update() = 0;
+    // Takes the new scale's device size and paints everything anew.
+    virtual void setScale(double scale) = 0;
+    // Asks the window system for the keyboard: a window inside a host's
+    // gets no keys until it does.
+    virtual void setKeyboardFocus() {}
     // The system's handle of the window.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
     // A file descriptor that becomes readable when input for the window
@@ -82,6 +94,8 @@ public:
 
     // Takes every event that arrived for the window itself.
     virtual void processEvents() = 0;
+    // Takes a new size (device pixels), as the editor's scale changes.
+    virtual void resize(const CRect& /*size*/) {}
     // The user asked to close the window, or it is gone.
     [[nodiscard]] virtual bool closeRequested() const = 0;
     // The system's handle: the parent to open a frame's window in.

@@ -24,6 +24,46 @@ void CControl::setValue(float newValue) {
     }
 }
 
+void CView::setVisible(bool newVisible) {
+    if (visible == newVisible) {
+        return;
+    }
+    visible = newVisible;
+    setDirty();
+    // What it covered, or what it leaves, is drawn again.
+    if (frame != nullptr) {
+        frame->invalidate(size);
+    }
+}
+
+void CView::setDimmed(bool newDimmed) {
+    if (dimmed != newDimmed) {
+        dimmed = newDimmed;
+        setDirty();
+    }
+}
+
+void CControl::changeInOneGesture(float newValue) {
+    if (newValue == value) {
+        return;  // a key at the end of the range tells the host nothing
+    }
+    beginEdit();
+    setValue(newValue);
+    reportChange();
+    endEdit();
+}
+
+void CControl::startTyping(uint32_t character, int32_t modifiers) {
+    if (listener == nullptr || frame == nullptr) {
+        return;
+    }
+    listener->editRequested(this);
+    CView* field = frame->getFocus();
+    if (field != nullptr && field != this) {
+        field->onKeyDown(GuiKey::Character, character, modifiers);
+    }
+}
+
 void CControl::cancelGesture() { endEdit(); }
 
 void CControl::beginEdit() {

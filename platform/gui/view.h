@@ -22,6 +22,19 @@ public:
     virtual void draw(CDrawContext& context) = 0;
     // Answers true to receive the moves and the release that follow.
     virtual bool onMouseDown(CPoint /*where*/) { return false; }
+    // The press as the window reports it: with its modifier keys, and
+    // whether it is the second of a double click. A plain press by default.
+    virtual bool onClick(CPoint where, int32_t /*modifiers*/, bool /*doubleClick*/) {
+        return onMouseDown(where);
+    }
+    // Whether Tab and a click give this view the keyboard.
+    [[nodiscard]] virtual bool takesFocus() const { return false; }
+    // A key while the view has the keyboard; answers whether it used it.
+    virtual bool onKeyDown(GuiKey /*key*/, uint32_t /*character*/, int32_t /*modifiers*/) {
+        return false;
+    }
+    // The view got or lost the keyboard (the frame draws the mark).
+    virtual void onFocusChanged(bool /*focused*/) {}
     virtual void onMouseMoved(CPoint /*where*/) {}
     virtual void onMouseUp(CPoint /*where*/) {}
     // The frame goes away in the middle of a gesture.
@@ -32,6 +45,12 @@ public:
     [[nodiscard]] bool isDirty() const { return isDirtyFlag; }
     void setMouseEnabled(bool enabled) { mouseEnabled = enabled; }
     [[nodiscard]] bool getMouseEnabled() const { return mouseEnabled; }
+    // A hidden view is neither drawn nor reached by the mouse or the keys.
+    void setVisible(bool visible);
+    [[nodiscard]] bool isVisible() const { return visible; }
+    // Drawn greyed out: it has no effect at the moment, yet takes values.
+    void setDimmed(bool dimmed);
+    [[nodiscard]] bool isDimmed() const { return dimmed; }
     void attachTo(CFrame* owner) { frame = owner; }
     [[nodiscard]] CFrame* getFrame() const { return frame; }
 
@@ -42,6 +61,8 @@ protected:
 private:
     bool isDirtyFlag = true;
     bool mouseEnabled = true;
+    bool visible = true;
+    bool dimmed = false;
 };
 
 class CControlListener {
@@ -58,6 +79,9 @@ public:
                                            int32_t /*button*/) {
         return 0;
     }
+    // The user asked to type a value for control (a double click on a value
+    // display, Enter on a slider).
+    virtual void editRequested(CControl* /*control*/) {}
 };
 
 class CControl : public CView {
@@ -72,9 +96,19 @@ public:
     virtual void setValue(float newValue);
     [[nodiscard]] float getValue() const { return value; }
     [[nodiscard]] int32_t getTag() const { return tag; }
+    // For a passive field that still speaks for a parameter.
+    void setListener(CControlListener* newListener, int32_t newTag) {
+        listener = newListener;
+        tag = newTag;
+    }
     void cancelGesture() override;
 
 protected:
+    // A change of the keyboard's, as the host records a drag: its own gesture.
+    void changeInOneGesture(float newValue);
+    // A character typed on the control: the listener opens a field to type
+    // a value in, which takes the character as its first.
+    void startTyping(uint32_t character, int32_t modifiers);
     // A gesture is what the host records as one edit: beginEdit, changes, endEdit.
     void beginEdit();
     void endEdit();

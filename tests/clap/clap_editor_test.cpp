@@ -207,3 +207,62 @@ TEST_F(ClapEditor, ReopeningManyTimesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// The host's scale: the size it is told, a drag and a click at scaled
+// coordinates, and keys once a click gave the window the keyboard.
+TEST_F(ClapEditor, AtTheHostsScaleTheSizeTheDragsAndTheKeysFollowIt) {
+    const clap_plugin_t* plugin = instance.plugin();
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(gui->can_resize(plugin));
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE(gui->get_resize_hints(plugin, &hints));
+    EXPECT_TRUE(hints.preserve_aspect_ratio);
+    EXPECT_EQ(hints.aspect_ratio_width * 290, hints.aspect_ratio_height * 360);
+    for (const double scale : {2.0, 1.5, 1.0}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(gui->set_scale(plugin, scale));
+        uint32_t width = 0;
+        uint32_t height = 0;
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, static_cast<uint32_t>(360 * scale));
+        EXPECT_EQ(height, static_cast<uint32_t>(290 * scale));
+        XResizeWindow(display, parent, width, height);
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(plugin, &window));
+        loop([&] { return instance.fireTimers(); });
+        const auto at = [scale](int logical) { return std::to_string(int(logical * scale)); };
+
+        // Note's handle from its place at 0 past the track's end.
+        flush();
+        ASSERT_TRUE(xdotool("mousemove " + at(62) + " " + at(64) + " mousedown 1 mousemove " +
+                            at(180) + " " + at(64) + " mousemove " + at(340) + " " + at(64) +
+                            " mouseup 1"));
+        loop([&] { return instance.fireTimers(); });
+        EXPECT_EQ(instance.paramValue(kParamNote), 1.0);
+        // The chord menu and its fourth entry.
+        ASSERT_TRUE(xdotool("mousemove " + at(62) + " " + at(222) + " click 1"));
+        loop([&] { return instance.fireTimers(); });
+        ASSERT_TRUE(xdotool("mousemove " + at(62) + " " + at(266) + " click 1"));
+        loop([&] { return instance.fireTimers(); });
+        EXPECT_EQ(instance.paramValue(kParamChords), 3.0);
+        // The chord menu has the keyboard: Home picks the first entry.
+        ASSERT_TRUE(xdotool("key Home"));
+        loop([&] { return instance.fireTimers(); });
+        EXPECT_EQ(instance.paramValue(kParamChords), 0.0);
+        flush();
+        Heard heard = heardOf(kParamChords);
+        ASSERT_FALSE(heard.values.empty());
+        EXPECT_EQ(heard.values.back(), 0.0);
+        EXPECT_EQ(heard.begins, heard.ends);
+        // Back to Note's start for the next scale, typed in.
+        ASSERT_TRUE(xdotool("mousemove " + at(300) + " " + at(64) + " click --repeat 2 1"));
+        loop([&] { return instance.fireTimers(); });
+        ASSERT_TRUE(xdotool("type 130.5"));
+        ASSERT_TRUE(xdotool("key Return"));
+        loop([&] { return instance.fireTimers(); });
+        EXPECT_EQ(instance.paramValue(kParamNote), 0.0);
+    }
+    gui->destroy(plugin);
+}

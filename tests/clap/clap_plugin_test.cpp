@@ -277,7 +277,7 @@ TEST_F(ClapPlugin, StateCallsFailCleanly) {
     EXPECT_FALSE(saved);
 }
 
-TEST_F(ClapPlugin, EditorIsEmbeddedOnlyAndOfOneSize) {
+TEST_F(ClapPlugin, EditorIsEmbeddedOnlyAndResizesKeepingItsAspect) {
     const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
     ASSERT_NE(gui, nullptr);
     EXPECT_TRUE(gui->is_api_supported(instance.plugin(), CLAP_WINDOW_API_X11, false));
@@ -289,8 +289,23 @@ TEST_F(ClapPlugin, EditorIsEmbeddedOnlyAndOfOneSize) {
     ASSERT_TRUE(gui->get_size(instance.plugin(), &width, &height));
     EXPECT_EQ(width, 360U);
     EXPECT_EQ(height, 290U);
-    EXPECT_FALSE(gui->can_resize(instance.plugin()));
-    EXPECT_FALSE(gui->set_size(instance.plugin(), 400, 300));
+    EXPECT_TRUE(gui->can_resize(instance.plugin()));
+    EXPECT_FALSE(gui->set_size(instance.plugin(), 400, 300)) << "not the window's aspect";
+    width = 400;
+    height = 300;
+    ASSERT_TRUE(gui->adjust_size(instance.plugin(), &width, &height));
+    EXPECT_EQ(width, 372U);
+    EXPECT_EQ(height, 300U);
+    EXPECT_TRUE(gui->set_size(instance.plugin(), width, height));
+    width = 5000;
+    height = 5000;
+    ASSERT_TRUE(gui->adjust_size(instance.plugin(), &width, &height));
+    EXPECT_EQ(width, 1440U) << "four times at most";
+    width = 10;
+    height = 10;
+    ASSERT_TRUE(gui->adjust_size(instance.plugin(), &width, &height));
+    EXPECT_EQ(width, 360U) << "never below its own size";
+    EXPECT_FALSE(gui->set_scale(instance.plugin(), std::nan("")));
 }
 
 }  // namespace

@@ -330,6 +330,6 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesTheSameWindow) {
         editor->close();
     }
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 46U);
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 48U);
     EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), reportsOf(audioMasterEndEdit).size());
 }

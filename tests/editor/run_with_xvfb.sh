@@ -6,7 +6,8 @@
 set -u
 
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+# LUMIVOX_XVFB_SCREEN: a larger screen for windows at scale 2.
+Xvfb -displayfd 3 -screen 0 "${LUMIVOX_XVFB_SCREEN:-640x480x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
 

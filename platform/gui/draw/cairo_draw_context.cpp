@@ -4,6 +4,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,32 +45,47 @@ cairo_font_face_t* fontFace(CFont font) {
 
 }  // namespace
 
-CairoDrawContext::CairoDrawContext(cairo_t* cairo) : cairo(cairo) { cairo_save(cairo); }
+CairoDrawContext::CairoDrawContext(cairo_t* cairo, double scale)
+    : cairo(cairo), scale(clampScale(scale)) {
+    cairo_save(cairo);
+}
 
 CairoDrawContext::~CairoDrawContext() { cairo_restore(cairo); }
 
+// Shapes are drawn in device pixels with their edges snapped (toDevice), so
+// that no edge is ever smeared over two pixels; only text and bitmaps go
+// through cairo's scaling.
 void CairoDrawContext::setClip(const CRect& clip) {
+    const CRect device = toDevice(clip, scale);
     cairo_reset_clip(cairo);
-    cairo_rectangle(cairo, clip.left, clip.top, clip.width(), clip.height());
+    cairo_rectangle(cairo, device.left, device.top, device.width(), device.height());
     cairo_clip(cairo);
 }
 
-void CairoDrawContext::fillRect(const CRect& rect, CColor color) {
+void CairoDrawContext::fillDevice(const CRect& device, CColor color) {
+    if (device.isEmpty()) {
+        return;
+    }
     setColor(cairo, color);
-    cairo_rectangle(cairo, rect.left, rect.top, rect.width(), rect.height());
+    cairo_rectangle(cairo, device.left, device.top, device.width(), device.height());
     cairo_fill(cairo);
+}
+
+void CairoDrawContext::fillRect(const CRect& rect, CColor color) {
+    fillDevice(toDevice(rect, scale), color);
 }
 
 void CairoDrawContext::frameRect(const CRect& rect, CColor color) {
     if (rect.isEmpty()) {
         return;
     }
-    setColor(cairo, color);
-    cairo_set_line_width(cairo, 1.0);
-    // Half-pixel inset puts the line on whole pixels.
-    cairo_rectangle(cairo, rect.left + 0.5, rect.top + 0.5, rect.width() - 1.0,
-                    rect.height() - 1.0);
-    cairo_stroke(cairo);
+    // A logical pixel's line: whole device pixels, never thinner than one.
+    const CRect d = toDevice(rect, scale);
+    const int32_t line = std::max<int32_t>(1, static_cast<int32_t>(std::lround(scale)));
+    fillDevice({d.left, d.top, d.right, std::min(d.bottom, d.top + line)}, color);
+    fillDevice({d.left, std::max(d.top, d.bottom - line), d.right, d.bottom}, color);
+    fillDevice({d.left, d.top + line, std::min(d.right, d.left + line), d.bottom - line}, color);
+    fillDevice({std::max(d.left, d.right - line), d.top + line, d.right, d.bottom - line}, color);
 }
 
 void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoint source,
@@ -82,10 +98,16 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoi
     cairo_surface_t* image = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32,
         bitmap.getWidth(), bitmap.getHeight(), bitmap.getWidth() * 4);
+    const CRect device = toDevice(dest, scale);
     cairo_save(cairo);
-    cairo_rectangle(cairo, dest.left, dest.top, dest.width(), dest.height());
+    cairo_rectangle(cairo, device.left, device.top, device.width(), device.height());
     cairo_clip(cairo);
-    cairo_set_source_surface(cairo, image, dest.left - source.x, dest.top - source.y);
+    // Each of the image's pixels becomes a block of whole device pixels:
+    // its hard edges stay hard, where a smoothing filter would blur them.
+    cairo_translate(cairo, device.left, device.top);
+    cairo_scale(cairo, static_cast<double>(device.width()) / dest.width(),
+                static_cast<double>(device.height()) / dest.height());
+    cairo_set_source_surface(cairo, image, -source.x, -source.y);
     cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
     cairo_paint(cairo);
     cairo_restore(cairo);
@@ -101,21 +123,25 @@ void CairoDrawContext::drawText(const char* text, const CRect& box, CFont font, 
     if (face == nullptr) {
         return;
     }
+    const CRect device = toDevice(box, scale);
     cairo_save(cairo);
-    cairo_rectangle(cairo, box.left, box.top, box.width(), box.height());
+    cairo_rectangle(cairo, device.left, device.top, device.width(), device.height());
     cairo_clip(cairo);
+    // The glyphs are drawn at the device size, so they are as sharp as the
+    // screen's own text; the position is measured in logical pixels and
+    // then put on a whole device pixel.
     cairo_set_font_face(cairo, face);
-    cairo_set_font_size(cairo, fontDescription(font).pixelHeight);
+    cairo_set_font_size(cairo, fontDescription(font).pixelHeight * scale);
     cairo_font_extents_t fontExtents{};
     cairo_font_extents(cairo, &fontExtents);
     cairo_text_extents_t textExtents{};
     cairo_text_extents(cairo, text, &textExtents);
 
-    const double x = alignedTextLeft(box, textExtents.x_advance, align);
+    const double x = alignedTextLeft(box, textExtents.x_advance / scale, align);
     const double baseline =
-        box.top + (box.height() + fontExtents.ascent - fontExtents.descent) / 2.0;
+        box.top + (box.height() + (fontExtents.ascent - fontExtents.descent) / scale) / 2.0;
     setColor(cairo, color);
-    cairo_move_to(cairo, std::round(x), std::round(baseline));
+    cairo_move_to(cairo, std::round(x * scale), std::round(baseline * scale));
     cairo_show_text(cairo, text);
     cairo_restore(cairo);
 }

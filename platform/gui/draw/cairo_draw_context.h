@@ -1,5 +1,6 @@
 // CDrawContext over a cairo context, with text through fontconfig. The
-// caller keeps the cairo context alive. UI thread only.
+// caller keeps the cairo context alive; its target holds device pixels,
+// scale to a logical one. UI thread only.
 #pragma once
 
 #include <cairo.h>
@@ -8,7 +9,7 @@
 
 class CairoDrawContext : public CDrawContext {
 public:
-    explicit CairoDrawContext(cairo_t* cairo);
+    explicit CairoDrawContext(cairo_t* cairo, double scale = 1.0);
     ~CairoDrawContext() override;
     CairoDrawContext(const CairoDrawContext&) = delete;
     CairoDrawContext& operator=(const CairoDrawContext&) = delete;
@@ -22,5 +23,9 @@ public:
                   CHoriTxtAlign align) override;
 
 private:
+    // Fills a rectangle of device pixels.
+    void fillDevice(const CRect& device, CColor color);
+
     cairo_t* cairo;
+    double scale;
 };

@@ -17,11 +17,21 @@ uint32_t premultiplied(CColor color) {
 
 }  // namespace
 
-GdiFonts::~GdiFonts() {
-    for (HFONT font : fonts) {
+GdiFonts::~GdiFonts() { release(); }
+
+void GdiFonts::release() {
+    for (HFONT& font : fonts) {
         if (font != nullptr) {
             DeleteObject(font);
+            font = nullptr;
         }
+    }
+}
+
+void GdiFonts::setScale(double newScale) {
+    if (newScale != scale) {
+        release();
+        scale = newScale;
     }
 }
 
@@ -31,22 +41,24 @@ HFONT GdiFonts::get(CFont font) {
     if (fonts[slot] == nullptr) {
         const CFontDescription description = fontDescription(font);
         // A negative height asks for the em height, the size cairo uses on Linux.
-        fonts[slot] =
-            CreateFontA(-description.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                        DEFAULT_PITCH | FF_SWISS, description.family);
+        fonts[slot] = CreateFontA(-static_cast<int>(std::lround(description.pixelHeight * scale)),
+                                  0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                  DEFAULT_PITCH | FF_SWISS, description.family);
     }
     return fonts[slot];
 }
 
 GdiDrawContext::GdiDrawContext(HDC dc, uint32_t* pixels, int32_t width, int32_t height,
-                               GdiFonts& fonts)
+                               GdiFonts& fonts, double scale)
     : dc(dc),
       pixels(pixels),
       width(width),
       height(height),
       fonts(fonts),
+      scale(clampScale(scale)),
       clip{0, 0, width, height} {
+    fonts.setScale(this->scale);
     SaveDC(dc);
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
@@ -57,7 +69,8 @@ GdiDrawContext::~GdiDrawContext() {
     RestoreDC(dc, -1);
 }
 
-void GdiDrawContext::setClip(const CRect& newClip) {
+void GdiDrawContext::setClip(const CRect& logicalClip) {
+    const CRect newClip = toDevice(logicalClip, scale);
     clip = {std::max(0, newClip.left), std::max(0, newClip.top), std::min(width, newClip.right),
             std::min(height, newClip.bottom)};
     HRGN region = CreateRectRgn(clip.left, clip.top, std::max(clip.left, clip.right),
@@ -92,9 +105,13 @@ void GdiDrawContext::blend(int32_t x, int32_t y, uint32_t source) {
 }
 
 void GdiDrawContext::fillRect(const CRect& rect, CColor color) {
+    fillDevice(toDevice(rect, scale), color);
+}
+
+void GdiDrawContext::fillDevice(const CRect& device, CColor color) {
     // GDI may still hold text drawn into the same pixels.
     GdiFlush();
-    const CRect area = clipped(rect);
+    const CRect area = clipped(device);
     const uint32_t source = premultiplied(color);
     for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {
@@ -107,10 +124,13 @@ void GdiDrawContext::frameRect(const CRect& rect, CColor color) {
     if (rect.isEmpty()) {
         return;
     }
-    fillRect({rect.left, rect.top, rect.right, rect.top + 1}, color);
-    fillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, color);
-    fillRect({rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, color);
-    fillRect({rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}, color);
+    // A logical pixel's line: whole device pixels, never thinner than one.
+    const CRect d = toDevice(rect, scale);
+    const int32_t line = std::max<int32_t>(1, static_cast<int32_t>(std::lround(scale)));
+    fillDevice({d.left, d.top, d.right, std::min(d.bottom, d.top + line)}, color);
+    fillDevice({d.left, std::max(d.top, d.bottom - line), d.right, d.bottom}, color);
+    fillDevice({d.left, d.top + line, std::min(d.right, d.left + line), d.bottom - line}, color);
+    fillDevice({std::max(d.left, d.right - line), d.top + line, d.right, d.bottom - line}, color);
 }
 
 void GdiDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoint source,
@@ -120,14 +140,21 @@ void GdiDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, CPoint
     }
     GdiFlush();
     const uint32_t* image = whiteIsTransparent ? bitmap.whiteKeyedPixels() : bitmap.opaquePixels();
-    const CRect area = clipped(dest);
+    // Each image pixel becomes a block of whole device pixels: the nearest
+    // image pixel to each device pixel's centre.
+    const CRect device = toDevice(dest, scale);
+    const CRect area = clipped(device);
+    const double across = static_cast<double>(dest.width()) / device.width();
+    const double down = static_cast<double>(dest.height()) / device.height();
     for (int32_t y = area.top; y < area.bottom; ++y) {
-        const int32_t sy = source.y + (y - dest.top);
+        const int32_t sy =
+            source.y + static_cast<int32_t>(std::floor((y - device.top + 0.5) * down));
         if (sy < 0 || sy >= bitmap.getHeight()) {
             continue;
         }
         for (int32_t x = area.left; x < area.right; ++x) {
-            const int32_t sx = source.x + (x - dest.left);
+            const int32_t sx =
+                source.x + static_cast<int32_t>(std::floor((x - device.left + 0.5) * across));
             if (sx >= 0 && sx < bitmap.getWidth()) {
                 blend(x, y,
                       image[static_cast<size_t>(sy) * static_cast<size_t>(bitmap.getWidth()) +
@@ -143,8 +170,9 @@ void GdiDrawContext::drawText(const char* text, const CRect& box, CFont font, CC
         return;
     }
     const int length = static_cast<int>(std::strlen(text));
+    const CRect device = toDevice(box, scale);
     SaveDC(dc);
-    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    IntersectClipRect(dc, device.left, device.top, device.right, device.bottom);
     SelectObject(dc, fonts.get(font));
     SetTextColor(dc, RGB(color.red, color.green, color.blue));
     TEXTMETRICA metrics{};
@@ -153,10 +181,12 @@ void GdiDrawContext::drawText(const char* text, const CRect& box, CFont font, CC
     GetTextExtentPoint32A(dc, text, length, &extent);
 
     // The baseline centres ascent and descent in the box, as in the other backends.
-    const int32_t x = alignedTextLeft(box, static_cast<int32_t>(extent.cx), align);
+    // At scale 1 in whole pixels, as the window always placed its text.
+    const double x = scale == 1.0 ? alignedTextLeft(box, static_cast<int32_t>(extent.cx), align)
+                                  : alignedTextLeft(box, extent.cx / scale, align) * scale;
     const auto baseline = static_cast<int32_t>(
-        std::lround(box.top + (box.height() + metrics.tmAscent - metrics.tmDescent) / 2.0));
-    TextOutA(dc, x, baseline, text, length);
+        std::lround(device.top + (device.height() + metrics.tmAscent - metrics.tmDescent) / 2.0));
+    TextOutA(dc, static_cast<int32_t>(std::lround(x)), baseline, text, length);
     RestoreDC(dc, -1);
     GdiFlush();
 }

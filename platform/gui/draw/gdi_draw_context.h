@@ -18,16 +18,22 @@ public:
     GdiFonts& operator=(const GdiFonts&) = delete;
 
     HFONT get(CFont font);
+    // Fonts of a new scale's size from now on.
+    void setScale(double newScale);
 
 private:
+    void release();
+    double scale = 1.0;
     static constexpr size_t kSlots = 16;
     std::array<HFONT, kSlots> fonts{};
 };
 
 class GdiDrawContext : public CDrawContext {
 public:
-    // pixels: width * height, 0x00RRGGBB, top row first, selected into dc.
-    GdiDrawContext(HDC dc, uint32_t* pixels, int32_t width, int32_t height, GdiFonts& fonts);
+    // pixels: width * height device pixels, 0x00RRGGBB, top row first,
+    // selected into dc; scale device pixels to a logical one (see toDevice).
+    GdiDrawContext(HDC dc, uint32_t* pixels, int32_t width, int32_t height, GdiFonts& fonts,
+                   double scale = 1.0);
     ~GdiDrawContext() override;
     GdiDrawContext(const GdiDrawContext&) = delete;
     GdiDrawContext& operator=(const GdiDrawContext&) = delete;
@@ -41,7 +47,9 @@ public:
                   CHoriTxtAlign align) override;
 
 private:
-    [[nodiscard]] CRect clipped(const CRect& rect) const;
+    // In device pixels, inside the clip.
+    [[nodiscard]] CRect clipped(const CRect& device) const;
+    void fillDevice(const CRect& device, CColor color);
     // Source-over of a premultiplied 0xAARRGGBB pixel.
     void blend(int32_t x, int32_t y, uint32_t premultiplied);
 
@@ -50,5 +58,6 @@ private:
     int32_t width;
     int32_t height;
     GdiFonts& fonts;
-    CRect clip;
+    double scale;
+    CRect clip;  // device pixels
 };

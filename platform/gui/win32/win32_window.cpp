@@ -27,7 +27,8 @@ Win32Window* windowWithOpenMenu = nullptr;
 
 class Win32Window : public PlatformWindow {
 public:
-    Win32Window(const CRect& size, PlatformWindowClient& client) : size(size), client(client) {}
+    Win32Window(const CRect& size, double scale, PlatformWindowClient& client)
+        : size(size), scale(scale), client(client) {}
 
     ~Win32Window() override {
         // A host may close the editor while the menu waits for the user; the
@@ -40,12 +41,7 @@ public:
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
         }
-        if (memoryDc != nullptr) {
-            DeleteDC(memoryDc);
-        }
-        if (dib != nullptr) {
-            DeleteObject(dib);
-        }
+        releaseBacking();
         if (--liveWindows == 0) {
             UnregisterClassA(kWindowClass, moduleInstance());
         }
@@ -64,13 +60,48 @@ public:
             windowClass.lpszClassName = kWindowClass;
             RegisterClassA(&windowClass);
         }
+        if (!makeBacking(parent)) {
+            return false;
+        }
+        const CRect device = toDevice(size, scale);
+        window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                 device.left, device.top, device.width(), device.height(), parent,
+                                 nullptr, moduleInstance(), this);
+        return window != nullptr;
+    }
+
+    void setScale(double newScale) override {
+        if (newScale == scale || window == nullptr) {
+            return;
+        }
+        scale = newScale;
+        releaseBacking();
+        if (!makeBacking(GetParent(window))) {
+            return;
+        }
+        const CRect device = toDevice(size, scale);
+        SetWindowPos(window, nullptr, 0, 0, device.width(), device.height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        paintedOnce = false;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+
+    void setKeyboardFocus() override {
+        if (window != nullptr && GetFocus() != window) {
+            SetFocus(window);
+        }
+    }
+
+    // A DIB of the window's device size for the frame to draw into.
+    bool makeBacking(HWND parent) {
+        const CRect device = toDevice(size, scale);
         HDC screen = GetDC(parent);
         memoryDc = CreateCompatibleDC(screen);
         ReleaseDC(parent, screen);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = size.width();
-        info.bmiHeader.biHeight = -size.height();  // top row first, as the kit draws
+        info.bmiHeader.biWidth = device.width();
+        info.bmiHeader.biHeight = -device.height();  // top row first, as the kit draws
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -81,10 +112,19 @@ public:
         }
         pixels = static_cast<uint32_t*>(bits);
         SelectObject(memoryDc, dib);
-        window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                 size.left, size.top, size.width(), size.height(), parent, nullptr,
-                                 moduleInstance(), this);
-        return window != nullptr;
+        return true;
+    }
+
+    void releaseBacking() {
+        if (memoryDc != nullptr) {
+            DeleteDC(memoryDc);
+            memoryDc = nullptr;
+        }
+        if (dib != nullptr) {
+            DeleteObject(dib);
+            dib = nullptr;
+        }
+        pixels = nullptr;
     }
 
     // The host's message loop already brings the input to windowProc.
@@ -96,7 +136,7 @@ public:
         if (paintedOnce && !client.needsPaint()) {
             return;
         }
-        const CRect area = paintBacking();
+        const CRect area = toDevice(paintBacking(), scale);
         if (area.isEmpty()) {
             return;
         }
@@ -119,7 +159,7 @@ public:
             const UINT flags = MF_STRING | (static_cast<int32_t>(i) == current ? MF_CHECKED : 0U);
             AppendMenuA(menu, flags, i + 1, entries[i].c_str());
         }
-        POINT at{where.x, where.y};
+        POINT at{toDevice(where.x, scale), toDevice(where.y, scale)};
         ClientToScreen(window, &at);
         windowWithOpenMenu = this;
         const BOOL picked = TrackPopupMenu(
@@ -148,12 +188,36 @@ private:
     }
 
     LRESULT handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        const CPoint where{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const CPoint where = toLogical({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, scale);
         switch (message) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONDBLCLK: {
             SetCapture(hwnd);
-            client.onPointerDown(where);
+            int32_t modifiers = (wParam & MK_SHIFT) != 0 ? kShiftModifier : 0;
+            modifiers |= (wParam & MK_CONTROL) != 0 ? kControlModifier : 0;
+            client.onPointerDown(where, modifiers, message == WM_LBUTTONDBLCLK);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            // Tab, Enter and the arrows come to us, not to a host's dialog.
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_KEYDOWN: {
+            const GuiKey key = keyOf(wParam);
+            if (key == GuiKey::Character) {
+                return DefWindowProcA(hwnd, message, wParam, lParam);  // WM_CHAR follows
+            }
+            int32_t modifiers = GetKeyState(VK_SHIFT) < 0 ? kShiftModifier : 0;
+            modifiers |= GetKeyState(VK_CONTROL) < 0 ? kControlModifier : 0;
+            client.onKey(
+                key == GuiKey::Tab && (modifiers & kShiftModifier) != 0 ? GuiKey::BackTab : key, 0,
+                modifiers);
+            return 0;
+        }
+        case WM_CHAR:
+            // Printable characters only: the keys above already went out.
+            if (wParam >= 0x21 && wParam < 0x7F) {
+                client.onKey(GuiKey::Character, static_cast<uint32_t>(wParam), 0);
+            }
             return 0;
         case WM_MOUSEMOVE:
             client.onPointerMoved(where);
@@ -168,7 +232,7 @@ private:
             return 1;  // the paint covers every pixel
         case WM_PAINT: {
             // What the frame draws now must reach the screen with the rest.
-            const CRect area = paintBacking();
+            const CRect area = toDevice(paintBacking(), scale);
             if (!area.isEmpty()) {
                 const RECT changed{area.left, area.top, area.right, area.bottom};
                 InvalidateRect(hwnd, &changed, FALSE);
@@ -188,13 +252,46 @@ private:
 
     // Has the frame draw what changed into the DIB; answers that area.
     CRect paintBacking() {
-        GdiDrawContext context(memoryDc, pixels, size.width(), size.height(), fonts);
+        const CRect device = toDevice(size, scale);
+        GdiDrawContext context(memoryDc, pixels, device.width(), device.height(), fonts, scale);
         const CRect area = client.paint(context, !paintedOnce);
         paintedOnce = true;
         return area;
     }
 
+    static GuiKey keyOf(WPARAM virtualKey) {
+        switch (virtualKey) {
+        case VK_TAB:
+            return GuiKey::Tab;
+        case VK_LEFT:
+            return GuiKey::Left;
+        case VK_RIGHT:
+            return GuiKey::Right;
+        case VK_UP:
+            return GuiKey::Up;
+        case VK_DOWN:
+            return GuiKey::Down;
+        case VK_HOME:
+            return GuiKey::Home;
+        case VK_END:
+            return GuiKey::End;
+        case VK_RETURN:
+            return GuiKey::Enter;
+        case VK_ESCAPE:
+            return GuiKey::Escape;
+        case VK_SPACE:
+            return GuiKey::Space;
+        case VK_BACK:
+            return GuiKey::Backspace;
+        case VK_DELETE:
+            return GuiKey::Delete;
+        default:
+            return GuiKey::Character;
+        }
+    }
+
     CRect size;
+    double scale;
     PlatformWindowClient& client;
     HWND window = nullptr;
     HDC memoryDc = nullptr;
@@ -207,12 +304,12 @@ private:
 }  // namespace
 
 std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect& size,
-                                                       PlatformWindowClient& client) {
+                                                       double scale, PlatformWindowClient& client) {
     auto* parentWindow = static_cast<HWND>(parent);
     if (parentWindow == nullptr || IsWindow(parentWindow) == 0 || size.isEmpty()) {
         return nullptr;
     }
-    auto window = std::make_unique<Win32Window>(size, client);
+    auto window = std::make_unique<Win32Window>(size, scale, client);
     if (!window->create(parentWindow)) {
         return nullptr;
     }

@@ -45,6 +45,8 @@ public:
         });
     }
 
+    void resize(const CRect& size) override;
+
     [[nodiscard]] bool closeRequested() const override { return asked || gone; }
 
     [[nodiscard]] void* nativeHandle() const override {
@@ -99,6 +101,17 @@ void fixSize(Display* display, Window window, const CRect& size) {
     hints->min_height = hints->max_height = size.height();
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
+}
+
+void X11TopLevelWindow::resize(const CRect& size) {
+    if (gone || size.isEmpty()) {
+        return;
+    }
+    const XErrorTrap trap(display);
+    fixSize(display, window, size);
+    XResizeWindow(display, window, static_cast<unsigned>(size.width()),
+                  static_cast<unsigned>(size.height()));
+    XFlush(display);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 //   ramping  Smooth 500 ms and Volume moved every 16384 frames (0.37 s), so
 //            that every partial's weight is always on its way somewhere;
 //   after    Smooth 5 ms, Volume moved once and 50 ms rendered before timing:
-//            the ramps have ended.
+//            the ramps have ended;
+//   changing Smooth 0 and Volume moved every block, so that every block
+//            renders a new layout (as a stream of pitch bends would).
 // Benchmark thread.
 #include "smooth_rows.h"
 
@@ -20,8 +22,9 @@
 
 namespace {
 
-enum class SmoothState { kOff, kRamping, kAfter };
-constexpr SmoothState kStates[] = {SmoothState::kOff, SmoothState::kRamping, SmoothState::kAfter};
+enum class SmoothState { kOff, kRamping, kAfter, kChanging };
+constexpr SmoothState kStates[] = {SmoothState::kOff, SmoothState::kRamping, SmoothState::kAfter,
+                                   SmoothState::kChanging};
 constexpr int kNumStates = static_cast<int>(std::size(kStates));
 constexpr Workload kSmoothWorkloads[] = {Workload::kDur12Full, Workload::kMidiFive};
 
@@ -38,6 +41,8 @@ const char* stateName(SmoothState state) {
         return "ramping";
     case SmoothState::kAfter:
         return "after";
+    case SmoothState::kChanging:
+        return "changing";
     }
     return "?";
 }
@@ -87,7 +92,8 @@ void measure(benchmark::State& state, Workload workload, SmoothState smooth, int
     int32_t blocks = 0;
     int move = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        if (smooth == SmoothState::kRamping && blocks++ % blocksPerMove == 0) {
+        if ((smooth == SmoothState::kRamping && blocks++ % blocksPerMove == 0) ||
+            smooth == SmoothState::kChanging) {
             effect->setParameter(kParamVolume, kVolumes[move++ % 2]);
         }
         effect->processReplacing(inputs, outputs, block);
@@ -151,21 +157,27 @@ void printSmoothSummary() {
         return;
     }
     std::printf("\nSmooth: ns per stereo frame, product path, one instance\n");
-    std::printf("%-9s %5s | %9s %9s %9s | %14s %12s\n", "workload", "block", "off", "ramping",
-                "after", "ramping / off", "after / off");
+    std::printf("%-9s %5s | %9s %9s %9s %9s | %14s %12s %15s\n", "workload", "block", "off",
+                "ramping", "after", "changing", "ramping / off", "after / off", "changing / off");
     double worstRamping = 0.0;
     double worstAfter = 0.0;
+    double worstChanging = 0.0;
     for (const auto& [row, cells] : fastest()) {
         const double off = cells[static_cast<int>(SmoothState::kOff)];
         const double ramping = ratio(cells[static_cast<int>(SmoothState::kRamping)], off);
         const double after = ratio(cells[static_cast<int>(SmoothState::kAfter)], off);
-        std::printf("%-9s %5d | %9.2f %9.2f %9.2f | %14.2f %12.2f\n", workloadName(row.workload),
-                    row.block, off, cells[static_cast<int>(SmoothState::kRamping)],
-                    cells[static_cast<int>(SmoothState::kAfter)], ramping, after);
+        const double changing = ratio(cells[static_cast<int>(SmoothState::kChanging)], off);
+        std::printf("%-9s %5d | %9.2f %9.2f %9.2f %9.2f | %14.2f %12.2f %15.2f\n",
+                    workloadName(row.workload), row.block, off,
+                    cells[static_cast<int>(SmoothState::kRamping)],
+                    cells[static_cast<int>(SmoothState::kAfter)],
+                    cells[static_cast<int>(SmoothState::kChanging)], ramping, after, changing);
         worstRamping = std::max(worstRamping, ramping);
         worstAfter = std::max(worstAfter, after);
+        worstChanging = std::max(worstChanging, changing);
     }
     std::printf("\nTargets (Smooth, the worst row)\n");
     target("while ramps run / Smooth off (per frame)", worstRamping, 1.5);
     target("after the ramps / Smooth off (per frame), within noise", worstAfter, 1.1);
+    target("a change every block / Smooth off (per frame)", worstChanging, 1.5);
 }

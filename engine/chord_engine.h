@@ -121,13 +121,13 @@ private:
     // smoothing time of 0 asks of the fades still running.
     void endEveryRamp();
     const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
-    // Copies a channel's states into the block; returns whether the two
-    // channels' states are the same.
-    bool gatherStates(int32_t channel);
+    // Copies a channel's states into the block.
+    void gatherStates(int32_t channel);
     void scatterStates(int32_t channel);
     bool takeChannelZeroRun(int32_t frames, float* out);
-    void keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
-                            bool reachedFullScale);
+    // Before channel 0 renders: the states and ramps it starts from.
+    void keepChannelZeroStart();
+    void keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale);
 
     // Written and read by parameter changes, which may come on more than one
     // host thread; render reads the settings once per call and writes only

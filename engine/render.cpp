@@ -333,27 +333,12 @@ double ChordEngine::voiceWeight(int32_t voice) const {
     return sum;
 }
 
-bool ChordEngine::gatherStates(int32_t channel) {
+void ChordEngine::gatherStates(int32_t channel) {
     KernelBlock& block = renderState.block;
-    uint32_t differ = 0;
     for (int32_t i = 0; i < block.count; ++i) {
-        const float(&cosine)[kNumChannels] = *renderState.cosHome[i];
-        const float(&sine)[kNumChannels] = *renderState.sinHome[i];
-        block.cosState[i] = cosine[channel];
-        block.sinState[i] = sine[channel];
-        differ |= std::bit_cast<uint32_t>(cosine[0]) ^ std::bit_cast<uint32_t>(cosine[1]);
-        differ |= std::bit_cast<uint32_t>(sine[0]) ^ std::bit_cast<uint32_t>(sine[1]);
+        block.cosState[i] = (*renderState.cosHome[i])[channel];
+        block.sinState[i] = (*renderState.sinHome[i])[channel];
     }
-    // Ramps that have ended on both channels hold the layout's targets, the
-    // same on both wherever the channels share the layout (and only then may
-    // one take the other's run): only running ones need comparing.
-    if (renderState.rampFramesLeft[0] > 0 || renderState.rampFramesLeft[1] > 0) {
-        for (int32_t i = 0; i < block.count; ++i) {
-            const WeightRamp(&ramps)[kNumChannels] = renderState.ramps[renderState.slot[i]];
-            differ |= ramps[0].sameAs(ramps[1]) ? 0U : 1U;
-        }
-    }
-    return differ == 0;
 }
 
 void ChordEngine::scatterStates(int32_t channel) {
@@ -365,14 +350,25 @@ void ChordEngine::scatterStates(int32_t channel) {
 }
 
 bool ChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
-    // Channel 0's run is channel 1's when it was the call just before, both
-    // channels started from the same states and channel 1 needed no fitting
-    // (so that it starts from them now): nothing but render touches the
-    // states, and the layout is the same. The block still holds the run's
-    // final states.
+    // Channel 0's run is channel 1's when it was the call just before, on the
+    // same layout, and channel 1, fitted to it, starts from the very states
+    // and ramps channel 0 started from: nothing but render touches them. So
+    // a change of settings between two blocks, which fits both channels
+    // anew, still renders once. The block still holds the run's final states.
     const ChannelRun& run = renderState.channelZero;
-    if (!run.valid || !run.channelsEqual || run.call + 1 != renderState.calls ||
-        run.frames != frames || run.layout != renderState.layout) {
+    if (!run.valid || run.call + 1 != renderState.calls || run.frames != frames ||
+        run.layout != renderState.layout) {
+        return false;
+    }
+    uint32_t differ = 0;
+    for (int32_t i = 0; i < renderState.block.count; ++i) {
+        differ |= std::bit_cast<uint32_t>((*renderState.cosHome[i])[1]) ^
+                  std::bit_cast<uint32_t>(run.startCos[i]);
+        differ |= std::bit_cast<uint32_t>((*renderState.sinHome[i])[1]) ^
+                  std::bit_cast<uint32_t>(run.startSin[i]);
+        differ |= renderState.ramps[renderState.slot[i]][1].sameAs(run.startRamps[i]) ? 0U : 1U;
+    }
+    if (differ != 0) {
         return false;
     }
     std::memcpy(out, run.output, sizeof(float) * static_cast<size_t>(frames));
@@ -386,8 +382,17 @@ bool ChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     return true;
 }
 
-void ChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool channelsEqual,
-                                     bool reachedFullScale) {
+void ChordEngine::keepChannelZeroStart() {
+    ChannelRun& run = renderState.channelZero;
+    const KernelBlock& block = renderState.block;
+    for (int32_t i = 0; i < block.count; ++i) {
+        run.startCos[i] = block.cosState[i];
+        run.startSin[i] = block.sinState[i];
+        run.startRamps[i] = renderState.ramps[renderState.slot[i]][0];
+    }
+}
+
+void ChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool reachedFullScale) {
     ChannelRun& run = renderState.channelZero;
     run.valid = frames <= ChannelRun::kCapacity;
     if (!run.valid) {
@@ -397,7 +402,6 @@ void ChordEngine::keepChannelZeroRun(int32_t frames, const float* out, bool chan
     run.layout = renderState.layout;
     run.frames = frames;
     std::memcpy(run.output, out, sizeof(float) * static_cast<size_t>(frames));
-    run.channelsEqual = channelsEqual && renderState.channelLayout[1] == renderState.layout;
     run.reachedFullScale = reachedFullScale;
 }
 
@@ -435,14 +439,17 @@ void ChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t 
         reachedFullScale = renderState.channelZero.reachedFullScale;
     } else {
         KernelBlock& block = renderState.block;
-        const bool channelsEqual = gatherStates(channel);
+        gatherStates(channel);
+        if (reuse && channel == 0) {
+            keepChannelZeroStart();
+        }
         if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
             reachedFullScale = renderRamped(frames, out, channel);
         } else {
             reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
         }
         if (reuse && channel == 0) {
-            keepChannelZeroRun(frames, out, channelsEqual, reachedFullScale);
+            keepChannelZeroRun(frames, out, reachedFullScale);
         }
         scatterStates(channel);
     }

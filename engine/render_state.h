@@ -66,17 +66,19 @@ struct VoiceCoefficients {
 };
 
 // Channel 0's last call: which render call it was, the layout it rendered,
-// whether channel 1 then had the same states, and its output when that fits.
-// Its final states stay in the block until the next call gathers others.
+// the states and ramps it started from, and its output when that fits. Its
+// final states stay in the block until the next call gathers others.
 struct ChannelRun {
     static constexpr int32_t kCapacity = 4096;
 
     uint64_t call = 0;
     uint64_t layout = 0;
     float output[kCapacity]{};
+    float startCos[lumivox::kernel::kMaxPartials]{};
+    float startSin[lumivox::kernel::kMaxPartials]{};
+    WeightRamp startRamps[lumivox::kernel::kMaxPartials]{};
     int32_t frames = 0;
     bool valid = false;
-    bool channelsEqual = false;
     bool reachedFullScale = false;
 };
 

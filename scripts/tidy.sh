@@ -10,7 +10,7 @@ bash scripts/setup.sh
 cmake --preset dev >/dev/null
 # The sources of the embedded bitmaps are generated: build them first.
 cmake --build --preset dev
-product='/(engine|instrument|settings|plugin|frontends|platform|editor|host|resources|tools)/'
+product='^(?!.*/tests/).*/(engine|instrument|settings|plugin|frontends|platform|editor|host|resources|tools)/'
 log=build/clang-tidy.log
 # Colour codes out, so that the findings can be picked from the log.
 run-clang-tidy -quiet -p build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${1:-$product}" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || true

@@ -33,7 +33,8 @@ float controllerValue(int32_t parameter, int32_t value) {
     case ParamKind::Menu: {
         // A menu takes its entry's position, which splits 0 to 127 into equal shares.
         const auto entries = static_cast<int32_t>(row.entries.size());
-        return static_cast<float>(clamped * entries / 128);  // whole entries only
+        const int32_t entry = clamped * entries / 128;  // whole entries only
+        return static_cast<float>(entry);
     }
     case ParamKind::Switch:
         return clamped >= 64 ? 1.0F : 0.0F;

@@ -129,7 +129,8 @@ LUMIVOX_WEB_EXPORT void lumivox_render(LumivoxWeb* web, int32_t frames) {
             const auto kind = static_cast<uint8_t>(event.bytes[0] & 0xF0);
             if (kind == midi::kNoteOn || kind == midi::kNoteOff) {
                 // A host may release keys it never pressed (a transport stop).
-                event.bytes[0] = web->heldNotes.take(event.bytes[0], event.bytes[1], event.bytes[2]);
+                event.bytes[0] =
+                    web->heldNotes.take(event.bytes[0], event.bytes[1], event.bytes[2]);
             }
             if (event.bytes[0] == 0 || !web->core.takesMidi(event.bytes[0], event.bytes[1])) {
                 continue;

@@ -43,7 +43,7 @@ export const kScenarios = [
         midiMode: false,
         settings: [['Akordy', 'DUR12'], ['1Harm', '100'], ['2Harm', '100'], ['3Harm', '100'],
             ['4Harm', '100'], ['5Harm', '100'], ['Volume', '0dB']],
-        events: [on(64, 69), off(320, 69)],
+        events: [on(64, 57), off(320, 57)],
         tailSeconds: 0.1,
     },
 ];

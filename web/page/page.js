@@ -147,10 +147,13 @@ async function renderOffline({ state = null, settings = {}, events = [], frames,
         { type: 'wam-midi', time: frame / sampleRate, data: { bytes } })));
     // The port keeps its order: once this answers, every event is queued.
     await offlineNode.getParameterValues(false);
+    const started = performance.now();
     const buffer = await context.startRendering();
+    const renderMilliseconds = performance.now() - started;
     const finalValues = await offlineNode.getParameterValues(false);
     offlineNode.destroy?.();
-    return { channels: [buffer.getChannelData(0), buffer.getChannelData(1)], values: finalValues };
+    return { channels: [buffer.getChannelData(0), buffer.getChannelData(1)], values: finalValues,
+        renderMilliseconds };
 }
 
 function demoEvents(sampleRate) {

@@ -62,7 +62,27 @@ export class LumivoxEditor {
             this.onChange(id, value);
         };
         node.addEventListener('wam-automation', this.onAutomation);
+        this.lastSetAt = new Map();
         this.refresh();
+        this.follow();
+    }
+
+    // Values a host sets reach the processor, not the editor: while the
+    // editor is on a page, it reads them back a few times a second. A value
+    // the user has just set is not overwritten by an answer from before it.
+    follow() {
+        this.following = setTimeout(async () => {
+            if (this.element.isConnected) {
+                const asked = performance.now();
+                const values = await this.node.getParameterValues(false);
+                for (const { id, value } of Object.values(values)) {
+                    if (!(this.lastSetAt.get(id) > asked - 250) && value !== this.values.get(id)) {
+                        this.show(id, value);
+                    }
+                }
+            }
+            this.follow();
+        }, 100);
     }
 
     build() {
@@ -168,6 +188,7 @@ export class LumivoxEditor {
         if (Number.isNaN(value)) {
             return;
         }
+        this.lastSetAt.set(row.symbol, performance.now());
         this.show(row.symbol, value);
         this.onChange(row.symbol, value);
         this.node.setParameterValues({ [row.symbol]: { id: row.symbol, value, normalized: false } });
@@ -213,6 +234,7 @@ export class LumivoxEditor {
     }
 
     destroy() {
+        clearTimeout(this.following);
         this.node.removeEventListener('wam-automation', this.onAutomation);
         this.element.remove();
     }

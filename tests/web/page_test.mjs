@@ -85,6 +85,51 @@ await check('the page loads and shows a row or menu for every parameter of the t
     assert.ok(await page.isVisible('#gesture-note'));
 });
 
+await check('the plug-in loads by its URL as WAM hosts load it, with every parameter of the table', async () => {
+    const found = await page.evaluate(async () => {
+        const module = await import(new URL('lumivox-wam/index.js', location.href).href);
+        const descriptor = await (await fetch('lumivox-wam/descriptor.json')).json();
+        const { initializeWamHost } = await import(new URL('lumivox-wam/sdk/index.js', location.href).href);
+        const context = new OfflineAudioContext({ numberOfChannels: 2, length: 128, sampleRate: 48000 });
+        const [groupId] = await initializeWamHost(context);
+        const wam = await module.default.createInstance(groupId, context);
+        const info = await wam.audioNode.getParameterInfo();
+        const rows = window.lumivoxPage.core.params;
+        return { constructor: module.default.isWebAudioModuleConstructor === true, descriptor,
+            name: wam.name, info, rows };
+    });
+    assert.ok(found.constructor, 'the default export is a WAM constructor');
+    assert.equal(found.descriptor.identifier, 'com.lumivox.instrument');
+    assert.equal(found.descriptor.isInstrument, true);
+    assert.equal(found.name, 'Lumivox');
+    assert.deepEqual(Object.keys(found.info), found.rows.map((row) => row.symbol));
+    for (const row of found.rows) {
+        const info = found.info[row.symbol];
+        assert.equal(info.label, row.name, row.symbol);
+        assert.equal(info.defaultValue, row.defaultValue, row.symbol);
+        assert.equal(info.minValue, row.minimum, row.symbol);
+        assert.equal(info.maxValue, row.maximum, row.symbol);
+        assert.deepEqual(info.choices, row.entries, row.symbol);
+        assert.equal(info.type, { switch: 'boolean', menu: 'choice', continuous: 'float' }[row.kind], row.symbol);
+    }
+});
+
+await check('a state the core refuses is refused and changes nothing', async () => {
+    const result = await page.evaluate(async () => {
+        const { node } = window.lumivoxPage;
+        const before = await node.getState();
+        const damaged = Uint8Array.from(atob(before.lumivoxState), (c) => c.charCodeAt(0));
+        damaged[damaged.length - 1] ^= 1;
+        const refusals = [];
+        for (const state of [damaged, { lumivoxState: 'not base64 !' }, { parameterValues: 1 }, null]) {
+            refusals.push(await node.setState(state).then(() => false, () => true));
+        }
+        return { refusals, same: (await node.getState()).lumivoxState === before.lumivoxState };
+    });
+    assert.deepEqual(result.refusals, [true, true, true, true]);
+    assert.ok(result.same);
+});
+
 for (const [n, scenario] of kScenarios.entries()) {
     await check(`an offline render is the render tool's to the bit: ${scenario.name}`, async () => {
         const midiPath = path.join(workDir, `scenario${n}.mid`);
@@ -160,6 +205,36 @@ await check('an injected Web MIDI input plays a note', async () => {
     await waitForSound(true, 'the MIDI note sounds');
     await page.evaluate(() => window.testMidiInput.play([0x80, 64, 0]));
     await waitForSound(false, 'silent after its note-off');
+});
+
+await check('the peak guard lowers Volume, and the editor shows it', async () => {
+    const shown = () => page.textContent('[data-param=volume] text.value');
+    const before = await shown();
+    await page.evaluate(async () => {
+        const values = { midi: 0, chords: 4, harm1: 100, harm2: 100, harm3: 100, harm4: 100, harm5: 100,
+            volume: 0, peaking: 0 };
+        await window.lumivoxPage.node.setParameterValues(Object.fromEntries(
+            Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
+    });
+    await page.waitForFunction(() => {
+        const text = document.querySelector('[data-param=volume] text.value').textContent;
+        return parseFloat(text) < -7;
+    }, null, { timeout: 5000 });
+    const lowered = await shown();
+    const held = await paramValue('volume');
+    assert.notEqual(lowered, before);
+    assert.ok(held < -7, `Volume ${held} dB`);
+    // Back to the values before: silence first, so that no peak lowers Volume again.
+    const set = (values) => page.evaluate(async (values) => {
+        await window.lumivoxPage.node.setParameterValues(Object.fromEntries(
+            Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
+    }, values);
+    await set({ harm1: 0, harm2: 0, harm3: 0, harm4: 0, harm5: 0, midi: 1, chords: 0 });
+    await waitForSound(false, 'silent again');
+    await set({ harm1: 80, harm2: 35, harm3: 15, harm4: 100, volume: -6 });
+    // What a host sets, the editor shows as well.
+    await page.waitForFunction(() => document.querySelector('[data-param=volume] text.value')
+        .textContent === '-6.00000 dB', null, { timeout: 2000 });
 });
 
 const phrase = framedEvents(kScenarios[1]);

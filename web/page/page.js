@@ -15,6 +15,7 @@ import { floatWav } from './wav.js';
 const kStorageKey = 'lumivox.state';
 const kDemoRate = 48000;
 const kVelocity = 100;
+const kDemoSeconds = 4.5;
 // What a first visit starts from: notes play as voices, and the first
 // three harmonics sound (every level is 0 in a new instance).
 const kFirstVisit = [['midi', 1], ['harm1', 80], ['harm2', 35], ['harm3', 15]];
@@ -74,6 +75,8 @@ async function start() {
         const context = new AudioContext({ latencyHint: 'interactive' });
         const [groupId] = await initializeWamHost(context);
         const wam = await LumivoxWam.createInstance(groupId, context, await node.getState());
+        // What the editor changed while the plug-in was being made.
+        await wam.audioNode.setState(await node.getState());
         const analyser = context.createAnalyser();
         analyser.fftSize = 2048;
         wam.audioNode.connect(context.destination);
@@ -171,7 +174,7 @@ async function downloadWav() {
     try {
         // Notes play as voices for the phrase, whatever MIDI is set to.
         const { channels } = await renderOffline({
-            settings: { midi: 1 }, events: demoEvents(kDemoRate), frames: kDemoRate * 4.5,
+            settings: { midi: 1 }, events: demoEvents(kDemoRate), frames: kDemoRate * kDemoSeconds,
         });
         const link = document.createElement('a');
         link.href = URL.createObjectURL(floatWav(channels, kDemoRate));
@@ -241,6 +244,8 @@ async function main() {
         get node() { return node; },
         get audioContext() { return audio?.context ?? null; },
         storageKey: kStorageKey,
+        demoEvents,
+        demoSeconds: kDemoSeconds,
     };
     document.body.dataset.ready = 'true';
 }

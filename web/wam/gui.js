@@ -32,6 +32,7 @@ const kStyle = `
 .lumivox-editor .title { fill: #fff; font-size: 14px; font-weight: bold; }
 .lumivox-editor .track { fill: #222; stroke: #777; stroke-width: 0.5; cursor: pointer; }
 .lumivox-editor .track:focus { outline: none; stroke: #ffd400; }
+.lumivox-editor .track.readonly { cursor: default; }
 .lumivox-editor .handle { fill: #ccc; pointer-events: none; }
 .lumivox-editor .button { fill: #222; stroke: #777; stroke-width: 0.5; cursor: pointer; }
 .lumivox-editor .button.on { fill: #c00; }
@@ -113,7 +114,13 @@ export class LumivoxEditor {
         const name = svg('text', { x: 10, y: top + 10, class: 'name' }, group);
         name.textContent = row.name;
         const view = { row };
-        if (row.kind === 'switch') {
+        if (row.output) {
+            // Reported by the instrument, never set: a track without a handle to move.
+            view.control = svg('rect', { x: kTrack.left, y: top, width: kTrack.width, height: kTrack.height,
+                class: 'track readonly', role: 'meter', 'aria-label': row.name }, group);
+            view.handle = svg('rect', { x: kTrack.left, y: top + 1, width: kHandleWidth,
+                height: kTrack.height - 2, class: 'handle' }, group);
+        } else if (row.kind === 'switch') {
             view.control = svg('rect', { x: kTrack.left, y: top, width: 24, height: kTrack.height,
                 rx: 2, class: 'button', role: 'switch', tabindex: 0, 'aria-label': row.name }, group);
             view.control.addEventListener('click', () => this.set(row, this.values.get(row.symbol) >= 0.5 ? 0 : 1));

@@ -273,6 +273,27 @@ await check('the state the page saved restores in the VST 2.4 module to the same
     assert.equal(differing, 0, 'samples that differ from the VST 2.4 module');
 });
 
+await check('the WAV download is the VST 2.4 module playing the phrase from the page\'s state', async () => {
+    await page.evaluate(() => window.lumivoxPage.saveNow());
+    const state = await page.evaluate(() => localStorage.getItem(window.lumivoxPage.storageKey));
+    const { events, frames } = await page.evaluate(() => ({
+        events: window.lumivoxPage.demoEvents(48000), frames: 48000 * window.lumivoxPage.demoSeconds }));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.equal(download.suggestedFilename(), 'lumivox.wav');
+    const wav = readFloatWav(fs.readFileSync(await download.path()));
+    const statePath = path.join(workDir, 'download_state.bin');
+    const eventsPath = path.join(workDir, 'download_events.txt');
+    const rawPath = path.join(workDir, 'download_vst.f32');
+    fs.writeFileSync(statePath, Buffer.from(state, 'base64'));
+    fs.writeFileSync(eventsPath, events.map(({ frame, bytes }) => `${frame} ${bytes.join(' ')}\n`).join(''));
+    execFileSync(vstStateRender, [statePath, eventsPath, String(kSampleRate), String(frames), rawPath]);
+    const raw = fs.readFileSync(rawPath);
+    const samples = new Float32Array(raw.buffer, raw.byteOffset, raw.byteLength / 4);
+    const { differing, peak } = compareChannels([samples.subarray(0, frames), samples.subarray(frames)], wav);
+    assert.ok(peak > 0.05, `the phrase sounds (peak ${peak})`);
+    assert.equal(differing, 0, 'samples that differ from the VST 2.4 module');
+});
+
 await check('no console errors or warnings on the way', async () => {
     assert.deepEqual(problems, []);
 });

@@ -20,7 +20,7 @@ export function serve(root, port = 0) {
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, 'http://127.0.0.1');
         let file = path.join(base, decodeURIComponent(url.pathname));
-        if (!file.startsWith(base)) {
+        if (file !== base && !file.startsWith(base + path.sep)) {
             response.writeHead(403).end();
             return;
         }

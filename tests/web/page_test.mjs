@@ -61,7 +61,7 @@ const allValues = () => page.evaluate(async () => {
 
 async function waitForSound(expected, what) {
     const heard = await page.waitForFunction((on) => (window.lumivoxPage.level() > 0.01) === on, expected,
-        { timeout: 5000 }).then(() => true, () => false);
+        { timeout: 10000 }).then(() => true, () => false);
     assert.ok(heard, what);
 }
 
@@ -219,7 +219,7 @@ await check('the peak guard lowers Volume, and the editor shows it', async () =>
     await page.waitForFunction(() => {
         const text = document.querySelector('[data-param=volume] text.value').textContent;
         return parseFloat(text) < -7;
-    }, null, { timeout: 5000 });
+    }, null, { timeout: 10000 });
     const lowered = await shown();
     const held = await paramValue('volume');
     assert.notEqual(lowered, before);

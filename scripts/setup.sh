@@ -49,6 +49,16 @@ if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
 fi
 # --- end of Windows modules
 
+# --- The browser build: Debian's emscripten for the wasm preset, node and
+# npm for the page's packages (pinned in web/package-lock.json), and the
+# Chromium that its tests drive headless (no browser is downloaded).
+# LUMIVOX_WEB=0 leaves them out.
+if [ "${LUMIVOX_WEB:-1}" != 0 ]; then
+  packages+=(emscripten chromium)
+  command -v npm >/dev/null || packages+=(nodejs npm)
+fi
+# --- end of the browser build
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,6 +14,14 @@ if [ "${LUMIVOX_WINDOWS:-1}" != 0 ]; then
   export LUMIVOX_REQUIRE_WINDOWS=1
 fi
 # --- end of Windows modules
+# --- The browser build: the WebAssembly core and the page in dist/web/, so
+# that ctest (label web) checks them in node and Chromium; a missing
+# toolchain or browser then fails. LUMIVOX_WEB=0 leaves them out.
+if [ "${LUMIVOX_WEB:-1}" != 0 ]; then
+  bash scripts/web.sh --build
+  export LUMIVOX_REQUIRE_WEB=1
+fi
+# --- end of the browser build
 ctest --preset dev -j "$(nproc)"
 
 # Reliability: AddressSanitizer and UndefinedBehaviorSanitizer over the whole

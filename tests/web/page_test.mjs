@@ -211,8 +211,9 @@ await check('the peak guard lowers Volume, and the editor shows it', async () =>
     const shown = () => page.textContent('[data-param=volume] text.value');
     const before = await shown();
     await page.evaluate(async () => {
+        // Guard, the headroom that moves Volume.
         const values = { midi: 0, chords: 4, harm1: 100, harm2: 100, harm3: 100, harm4: 100, harm5: 100,
-            volume: 0, peaking: 0 };
+            volume: 0, peaking: 0, headroom: 0 };
         await window.lumivoxPage.node.setParameterValues(Object.fromEntries(
             Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
     });
@@ -231,7 +232,7 @@ await check('the peak guard lowers Volume, and the editor shows it', async () =>
     }, values);
     await set({ harm1: 0, harm2: 0, harm3: 0, harm4: 0, harm5: 0, midi: 1, chords: 0 });
     await waitForSound(false, 'silent again');
-    await set({ harm1: 80, harm2: 35, harm3: 15, harm4: 100, volume: -6 });
+    await set({ harm1: 80, harm2: 35, harm3: 15, harm4: 100, volume: -6, headroom: 1 });
     // What a host sets, the editor shows as well.
     await page.waitForFunction(() => document.querySelector('[data-param=volume] text.value')
         .textContent === '-6.00000 dB', null, { timeout: 2000 });

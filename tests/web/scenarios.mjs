@@ -41,8 +41,8 @@ export const kScenarios = [
         // its blocks the worklet's.
         name: 'DUR12 at full level through the peak guard',
         midiMode: false,
-        settings: [['Akordy', 'DUR12'], ['1Harm', '100'], ['2Harm', '100'], ['3Harm', '100'],
-            ['4Harm', '100'], ['5Harm', '100'], ['Volume', '0dB']],
+        settings: [['Headroom', 'Guard'], ['Akordy', 'DUR12'], ['1Harm', '100'], ['2Harm', '100'],
+            ['3Harm', '100'], ['4Harm', '100'], ['5Harm', '100'], ['Volume', '0dB']],
         events: [on(64, 57), off(320, 57)],
         tailSeconds: 0.1,
     },

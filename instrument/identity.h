@@ -17,7 +17,7 @@ inline constexpr const char* kDefaultProgramName = "Velisande";
 // and may treat a change as a different plug-in: it moves with the major
 // version only, so every 1.x release declares 1.
 inline constexpr int32_t kVendorVersion = LUMIVOX_VERSION_MAJOR;
-// The release as users read it, e.g. "1.2.0", and its parts.
+// The release as users read it, e.g. "1.4.0", and its parts.
 inline constexpr const char* kVersionText = LUMIVOX_VERSION_TEXT;
 inline constexpr int32_t kVersionMinor = LUMIVOX_VERSION_MINOR;
 inline constexpr int32_t kVersionPatch = LUMIVOX_VERSION_PATCH;

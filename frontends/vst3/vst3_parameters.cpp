@@ -129,7 +129,8 @@ void displayText(uint32_t id, double normalized, char* text) {
     const ParamEntry& row = rowOf(id);
     const float plain = isMenu(id) ? static_cast<float>(entryOf(id, normalized))
                                    : plainFromNormalized(row, static_cast<float>(held(normalized)));
-    const std::string_view shown = param_text::valueTextWithoutUnit(row, plain).view();
+    const ParamText shownText = param_text::valueTextWithoutUnit(row, plain);
+    const std::string_view shown = shownText.view();
     const size_t length = std::min(shown.size(), static_cast<size_t>(kMaxTextLen));
     std::memcpy(text, shown.data(), length);
     text[length] = '\0';

@@ -83,6 +83,7 @@ std::unique_ptr<Editor> openWindow(Instrument& instrument, const StandaloneOptio
         return nullptr;
     }
     auto editor = std::make_unique<Editor>(instrument);
+    editor->setScale(options.windowScale.value_or(PlatformTopLevelWindow::desktopScale()));
     if (editor->openTopLevel(identity::kEffectName)) {
         return editor;
     }

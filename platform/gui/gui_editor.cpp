@@ -21,6 +21,7 @@ bool CGuiEditor::openTopLevel(const char* title) {
     if (topLevel == nullptr) {
         return false;
     }
+    topLevel->allowSizes(toDevice(size, kMinScale), toDevice(size, kMaxScale));
     // The derived editor builds its frame as it does inside a host's window.
     open(topLevel->nativeHandle());
     if (frame == nullptr || !frame->hasWindow()) {
@@ -45,6 +46,11 @@ void CGuiEditor::close() {
 void CGuiEditor::idle() {
     if (topLevel != nullptr) {
         topLevel->processEvents();
+        // The user dragged the window's size: the editor fills it as far as
+        // its aspect allows, and the window takes that size (setScale).
+        if (const std::optional<CRect> dragged = topLevel->takeUserSize()) {
+            setScale(scaleToFit(dragged->width(), dragged->height()));
+        }
     }
     if (frame != nullptr) {
         frame->idle();

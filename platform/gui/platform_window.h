@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,12 @@ public:
     }
 };
 
-// A top-level window of the desktop, titled, of a fixed size, that holds a
-// frame's child window for a program that has no host to give it one. The
-// user closing it (the window manager's close button) is only recorded: the
-// program decides what follows.
+// A top-level window of the desktop, titled, that holds a frame's child
+// window for a program that has no host to give it one. The user may drag
+// its size between the bounds it allows, its aspect kept where the window
+// manager honours that; the new size and the user closing it (the window
+// manager's close button) are only recorded: the program decides what
+// follows.
 class PlatformTopLevelWindow {
 public:
     PlatformTopLevelWindow() = default;
@@ -96,8 +99,19 @@ public:
     virtual void processEvents() = 0;
     // Takes a new size (device pixels), as the editor's scale changes.
     virtual void resize(const CRect& /*size*/) {}
+    // The sizes the user may drag it to, from smallest to largest, in the
+    // aspect of smallest; until this is called, only the size it has.
+    virtual void allowSizes(const CRect& /*smallest*/, const CRect& /*largest*/) {}
+    // The size the user (or the window manager) gave it since the last call,
+    // once; nothing when it has the size it was last given.
+    virtual std::optional<CRect> takeUserSize() { return std::nullopt; }
     // The user asked to close the window, or it is gone.
     [[nodiscard]] virtual bool closeRequested() const = 0;
     // The system's handle: the parent to open a frame's window in.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
+
+    // The scale the desktop asks of windows, 1 to 4: GDK_SCALE where it is
+    // set, else Xft.dpi of the X resource database over 96; 1 where neither
+    // says (or no display answers).
+    static double desktopScale();
 };

@@ -322,3 +322,6 @@ std::unique_ptr<PlatformTopLevelWindow> PlatformTopLevelWindow::create(const std
                                                                        const CRect& /*size*/) {
     return nullptr;
 }
+
+// The standalone program, the one caller, has no Windows build.
+double PlatformTopLevelWindow::desktopScale() { return kMinScale; }

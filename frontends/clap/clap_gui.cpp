@@ -40,6 +40,16 @@ bool LumivoxClap::guiCreate(const char* api, bool floating) {
         return false;
     }
     guiCreated = true;
+    // The zoom keys: a size the host grants is the editor's new scale.
+    if (hostGui != nullptr && hostGui->request_resize != nullptr) {
+        editor->setScaleRequests([this](double scale) {
+            const CRect size = toDevice(editor->getSize(), scale);
+            if (hostGui->request_resize(host, static_cast<uint32_t>(size.width()),
+                                        static_cast<uint32_t>(size.height()))) {
+                editor->setScale(scale);
+            }
+        });
+    }
     return true;
 }
 
@@ -49,6 +59,7 @@ void LumivoxClap::guiDestroy() {
     }
     stopWatchingWindow();
     editor->close();
+    editor->setScaleRequests(nullptr);
     if (hostTimers != nullptr && hostTimers->unregister_timer != nullptr &&
         timerId != CLAP_INVALID_ID) {
         hostTimers->unregister_timer(host, timerId);

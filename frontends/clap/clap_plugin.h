@@ -110,6 +110,7 @@ private:
     const clap_host_thread_check_t* hostThreads = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_posix_fd_support_t* hostFds = nullptr;
+    const clap_host_gui_t* hostGui = nullptr;
 
     PendingReports pending;
     double sampleRate = 48000.0;

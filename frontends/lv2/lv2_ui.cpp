@@ -19,6 +19,10 @@ void* LumivoxLv2Ui::embed(void* parent) {
     if (!editor.open(parent) || editor.getFrame() == nullptr) {
         return nullptr;
     }
+    // The zoom keys, where the host hears of the new size.
+    if (hostResize != nullptr && hostResize->ui_resize != nullptr) {
+        editor.setScaleRequests([this](double scale) { applyScale(scale); });
+    }
     return editor.getFrame()->nativeWindow();
 }
 

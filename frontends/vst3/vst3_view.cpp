@@ -88,6 +88,10 @@ v3_result Vst3View::attach(void* parent, const char* platformType) {
         return V3_FALSE;
     }
     attached = true;
+    // The zoom keys: the frame is asked for the new size, as for a scale
+    // the host sets after attaching.
+    owner.editorWindow().setScaleRequests(
+        [this](double scale) { setContentScale(static_cast<float>(scale)); });
 #if defined(_WIN32)
     systemTimer = SetTimer(static_cast<HWND>(parent), reinterpret_cast<UINT_PTR>(this),
                            static_cast<UINT>(kIdleMilliseconds), onSystemTimer);
@@ -130,6 +134,7 @@ v3_result Vst3View::remove() {
     }
 #endif
     owner.editorWindow().close();
+    owner.editorWindow().setScaleRequests(nullptr);
     attached = false;
     return V3_OK;
 }
@@ -205,10 +210,13 @@ v3_result Vst3View::keyDown(int16_t character, int16_t code, int16_t modifiers) 
     if (!attached || window == nullptr || !key) {
         return V3_FALSE;
     }
-    // Without a control that has the keyboard only Tab means something to
-    // the editor; every other key stays the host's.
+    // Without a control that has the keyboard only Tab and the zoom keys
+    // mean something to the editor; every other key stays the host's.
     const bool tab = key->key == GuiKey::Tab || key->key == GuiKey::BackTab;
-    if (window->getFocus() == nullptr && !window->isPopupOpen() && !tab) {
+    const bool zoom = key->key == GuiKey::Character && (key->modifiers & kControlModifier) != 0 &&
+                      (key->character == U'+' || key->character == U'=' || key->character == U'-' ||
+                       key->character == U'0');
+    if (window->getFocus() == nullptr && !window->isPopupOpen() && !tab && !zoom) {
         return V3_FALSE;
     }
     window->onKey(key->key, key->character, key->modifiers);
@@ -256,7 +264,10 @@ struct ViewCalls {
         return V3_OK;
     }
     static v3_result V3_API onSize(void* face, v3_view_rect* rect) {
-        return rect != nullptr ? self(face).takeSize(*rect) : V3_INVALID_ARG;
+        if (rect == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        return self(face).takeSize(*rect);
     }
     static v3_result V3_API onFocus(void* /*face*/, v3_bool /*state*/) { return V3_OK; }
     static v3_result V3_API setFrame(void* face, v3_plugin_frame** frame) {

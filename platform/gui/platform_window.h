@@ -36,6 +36,9 @@ public:
     // Something changed since the last paint: an idle without it has nothing
     // to draw and may leave the window system alone.
     [[nodiscard]] virtual bool needsPaint() const = 0;
+    // The window moved to a screen of another density: the scale the system
+    // now asks of it (see PlatformWindow::systemScaleOf).
+    virtual void onSystemScale(double /*scale*/) {}
 };
 
 class PlatformWindow {
@@ -50,6 +53,11 @@ public:
     // takes toDevice(size, scale) device pixels of its parent.
     static std::unique_ptr<PlatformWindow> create(void* parent, const CRect& size, double scale,
                                                   PlatformWindowClient& client);
+    // The scale the system asks of a window inside parent, 1 to 4: on
+    // Windows the window's DPI over 96 (which stays 96 unless the host is
+    // DPI aware, where the system stretches the host's window itself), on X11
+    // the desktop's (PlatformTopLevelWindow::desktopScale).
+    static double systemScaleOf(void* parent);
 
     // Hands every input event that arrived to the client.
     virtual void processEvents() = 0;

@@ -264,5 +264,16 @@ TEST_F(ClapEditor, AtTheHostsScaleTheSizeTheDragsAndTheKeysFollowIt) {
         loop([&] { return instance.fireTimers(); });
         EXPECT_EQ(instance.paramValue(kParamNote), 0.0);
     }
+    // The zoom keys ask the host for the next step's size, and a granted size
+    // is the editor's.
+    instance.resizeRequests.clear();
+    ASSERT_TRUE(xdotool("key ctrl+plus"));
+    loop([&] { return instance.fireTimers(); });
+    ASSERT_EQ(instance.resizeRequests.size(), 1U);
+    EXPECT_EQ(instance.resizeRequests.back(), std::pair(450U, 363U));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+    EXPECT_EQ(std::pair(width, height), std::pair(450U, 363U));
     gui->destroy(plugin);
 }

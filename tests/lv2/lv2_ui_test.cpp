@@ -324,6 +324,12 @@ TEST_F(Lv2Ui, AtTheHostsScaleFactorTheSizeAndTheClicksFollowIt) {
         EXPECT_EQ(childSize(), std::pair(720, 580));
         EXPECT_EQ(host.askedWidth, 720);
         EXPECT_EQ(host.askedHeight, 580);
+        // The zoom keys (the window has the keyboard since the click).
+        ASSERT_TRUE(xdotool("key ctrl+minus"));
+        pump();
+        EXPECT_EQ(childSize(), std::pair(630, 508));
+        EXPECT_EQ(host.askedWidth, 630);
+        EXPECT_EQ(host.askedHeight, 508);
         descriptor->cleanup(ui);
         XDestroyWindow(display, parent);
     }

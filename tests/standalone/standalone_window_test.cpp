@@ -199,6 +199,12 @@ TEST(StandaloneWindow, TakesTheScaleOfTheCommandLineOrTheDesktop) {
             ASSERT_TRUE(xdotool(
                 "mousemove 122 128 mousedown 1 mousemove 360 128 mousemove 680 128 mouseup 1"));
             std::this_thread::sleep_for(150ms);
+            // The zoom keys resize the program's own window.
+            ASSERT_TRUE(xdotool("key ctrl+minus"));
+            std::this_thread::sleep_for(150ms);
+            ASSERT_NE(XGetWindowAttributes(display, *window, &attributes), 0);
+            EXPECT_EQ(attributes.width, 630);
+            EXPECT_EQ(attributes.height, 508);
         }
         lumivox.signal(SIGTERM);
         EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();

@@ -178,6 +178,20 @@ TEST_F(Vst3EditorWindow, TheUserDragsTheSizeAndTheAspectStays) {
     EXPECT_NE(host.setContentScale(std::nanf("")), V3_OK);
     EXPECT_NE(host.setContentScale(-1.0F), V3_OK);
     EXPECT_EQ(host.viewSize().right, 720);
+
+    // The zoom keys through the host (Ctrl is the "command" bit), with no
+    // control focused: each step asked of the frame.
+    constexpr int16_t kCommand = 1 << 2;
+    const std::pair<char16_t, std::pair<int32_t, int32_t>> zooms[] = {
+        {u'+', {900, 725}}, {u'-', {720, 580}}, {u'-', {630, 508}}, {u'0', {360, 290}}};
+    for (const auto& [character, expected] : zooms) {
+        EXPECT_EQ(v3_cpp_obj(view)->on_key_down(view, static_cast<int16_t>(character), 0, kCommand),
+                  V3_TRUE);
+        EXPECT_EQ(std::pair(host.resizeRequests.back().right, host.resizeRequests.back().bottom),
+                  expected);
+        EXPECT_EQ(std::pair(host.viewSize().right, host.viewSize().bottom), expected);
+    }
+    EXPECT_EQ(v3_cpp_obj(view)->on_key_down(view, u'+', 0, 0), V3_FALSE) << "+ without Ctrl";
 }
 
 // The content scale given before attached(), as hosts that scale their whole

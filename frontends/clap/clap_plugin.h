@@ -133,6 +133,8 @@ private:
 
     // Main thread only: the editor's window and how the host drives it.
     bool guiCreated = false;
+    // The host set a scale since create: the system's is then not asked.
+    bool hostSetScale = false;
     clap_id timerId = CLAP_INVALID_ID;
     int watchedFd = -1;
 };

@@ -53,6 +53,8 @@ bool LumivoxLv2Ui::show() {
         return false;
     }
     editor.open(topLevel->nativeHandle());
+    // The window is ours: the zoom keys resize it (applyScale).
+    editor.setScaleRequests([this](double scale) { applyScale(scale); });
     return true;
 }
 

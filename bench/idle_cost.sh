@@ -2,14 +2,16 @@
 # What the open editor costs while nothing changes, for each window it lives
 # in, on an X server of this run's own (Xvfb):
 #   vst         the VST module's editor, idled 50 times a second by
-#               idle_cost_probe as a host's effEditIdle;
-#   lv2         the LV2 UI embedded the same way, through its idle interface;
+#               idle_cost_probe as a host's effEditIdle, at scales 1 and 2;
+#   lv2         the LV2 UI embedded the same way, through its idle interface,
+#               at scales 1 and 2 (ui:scaleFactor);
 #   jalv        the LV2 UI in jalv.gtk3 (-r 50): jalv's main thread, which is
 #               GTK's as well as ours, so only its change tells ours;
 #   standalone  the lumivox program's main thread, which runs nothing but the
 #               window's idle calls (50 a second) and the wait between them,
 #               beside the same program with --no-gui, whose loop wakes as
-#               often for nothing: the difference is the window's.
+#               often for nothing: the difference is the window's; at
+#               scales 1 and 2 (--scale 2).
 # Each row gives the CPU time per idle call, the share of a core at 50 Hz, and
 # the X server's share over the same time, since every round trip wakes the
 # server too. jalv and standalone need jackd; a row whose program is missing
@@ -47,9 +49,11 @@ for _ in $(seq 1 100); do
 done
 export DISPLAY=":$(tr -dc '0-9' <"$scratch/display")"
 
-"$probe" vst "$build/Lumivox.so" --seconds "$span" --server-pid "$xvfb"
-"$probe" lv2 "$build/lumivox.lv2/lumivox_lv2_ui.so" "$build/lumivox.lv2/" --seconds "$span" \
-  --server-pid "$xvfb"
+for scale in 1 2; do
+  "$probe" vst "$build/Lumivox.so" --seconds "$span" --server-pid "$xvfb" --scale "$scale"
+  "$probe" lv2 "$build/lumivox.lv2/lumivox_lv2_ui.so" "$build/lumivox.lv2/" --seconds "$span" \
+    --server-pid "$xvfb" --scale "$scale"
+done
 
 # Measures the main thread of process pid for span seconds, rate idle calls a
 # second, with the X server beside it.
@@ -104,15 +108,18 @@ fi
 
 # The program's loop wakes 50 times a second with or without a window: the
 # row without one is the floor that the window's cost comes on top of.
-for window in no yes; do
+for window in no yes 2; do
   args=(--no-connect --fresh --state "$scratch/idle.state")
   [ "$window" = no ] && args+=(--no-gui)
+  [ "$window" = 2 ] && args+=(--scale 2)
   "$build/lumivox" "${args[@]}" >"$scratch/lumivox.log" 2>&1 &
   standalone=$!
   pids+=("$standalone")
-  if [ "$window" = yes ]; then
+  if [ "$window" != no ]; then
     await_window '^Lumivox$'
-    measure_thread "standalone (main thread)" "$standalone" 50
+    scale=1
+    [ "$window" = 2 ] && scale=2
+    measure_thread "standalone at scale $scale (main thread)" "$standalone" 50
   else
     sleep 2
     measure_thread "standalone --no-gui (main thread)" "$standalone" 50

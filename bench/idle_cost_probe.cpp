@@ -6,8 +6,12 @@
 // since a round trip costs the server a wake-up too. One thread: the probe's
 // main thread is the host's UI thread.
 //
-//   idle_cost_probe vst MODULE [--seconds S] [--server-pid PID]
-//   idle_cost_probe lv2 UI_MODULE BUNDLE_DIR [--seconds S] [--server-pid PID]
+// With --scale N (a whole number, 1 to 4) the editor opens at that scale:
+// the VST module's in a host that resizes windows on a desktop of that
+// GDK_SCALE, the LV2 UI with that ui:scaleFactor.
+//
+//   idle_cost_probe vst MODULE [--seconds S] [--server-pid PID] [--scale N]
+//   idle_cost_probe lv2 UI_MODULE BUNDLE_DIR [--seconds S] [--server-pid PID] [--scale N]
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -91,6 +97,7 @@ struct Options {
     std::vector<std::string> paths;
     double seconds = 10.0;
     long serverPid = 0;
+    int scale = 1;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -105,12 +112,15 @@ std::optional<Options> parse(int argc, char** argv) {
             options.seconds = std::atof(argv[++i]);
         } else if (arg == "--server-pid" && i + 1 < argc) {
             options.serverPid = std::atol(argv[++i]);
+        } else if (arg == "--scale" && i + 1 < argc) {
+            options.scale = std::atoi(argv[++i]);
         } else {
             options.paths.push_back(arg);
         }
     }
     const size_t wanted = options.kind == "vst" ? 1 : options.kind == "lv2" ? 2 : 0;
-    if (wanted == 0 || options.paths.size() != wanted || !(options.seconds > 0.0)) {
+    if (wanted == 0 || options.paths.size() != wanted || !(options.seconds > 0.0) ||
+        options.scale < 1 || options.scale > 4) {
         return std::nullopt;
     }
     return options;
@@ -144,8 +154,9 @@ void measure(const Options& options, Display* display, const std::function<void(
         options.serverPid > 0 ? otherProcessCpu(options.serverPid) : std::nullopt;
 
     const double perCall = inCalls / static_cast<double>(calls);
-    std::printf("%s: %ld idle calls, %.2f us CPU each, %.3f %% of a core at 50 Hz",
-                options.kind.c_str(), calls, perCall * 1e6, perCall * kCallsPerSecond * 100.0);
+    std::printf("%s at scale %d: %ld idle calls, %.2f us CPU each, %.3f %% of a core at 50 Hz",
+                options.kind.c_str(), options.scale, calls, perCall * 1e6,
+                perCall * kCallsPerSecond * 100.0);
     std::printf(" (the clock read alone %.2f us)", inClockReads / static_cast<double>(calls) * 1e6);
     std::printf("; whole process %.3f %%", process / options.seconds * 100.0);
     if (serverBefore && serverAfter) {
@@ -160,9 +171,11 @@ void* handleOf(Window window) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
 }
 
-Window makeParent(Display* display) {
+Window makeParent(Display* display, int scale) {
+    const auto width = static_cast<unsigned>(kWidth * scale);
+    const auto height = static_cast<unsigned>(kHeight * scale);
     const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XMapWindow(display, parent);
     XSync(display, False);
     return parent;
@@ -177,6 +190,11 @@ int probeVst(const Options& options, Display* display, Window parent) {
         return 1;
     }
     RecordingHost host;
+    if (options.scale != 1) {
+        // The editor takes the desktop's scale in a host that resizes windows.
+        host.resizesWindows = true;
+        setenv("GDK_SCALE", std::to_string(options.scale).c_str(), 1);
+    }
     AEffect* effect = host.create(entry);
     if (effect == nullptr) {
         std::fprintf(stderr, "idle_cost_probe: the module made no effect\n");
@@ -189,6 +207,13 @@ int probeVst(const Options& options, Display* display, Window parent) {
     dispatch(effMainsChanged, 1);
     if (dispatch(effEditOpen, 0, handleOf(parent)) != 1) {
         std::fprintf(stderr, "idle_cost_probe: the editor did not open\n");
+        return 1;
+    }
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, 0, static_cast<void*>(&rect));
+    if (rect == nullptr || rect->right - rect->left != kWidth * options.scale) {
+        std::fprintf(stderr, "idle_cost_probe: the editor did not open at scale %d\n",
+                     options.scale);
         return 1;
     }
     measure(options, display, [&] { dispatch(effEditIdle); });
@@ -216,7 +241,13 @@ int probeLv2(const Options& options, Display* display, Window parent) {
     UridTable urids;
     LV2_Feature mapFeature{LV2_URID__map, urids.featureData()};
     LV2_Feature parentFeature{LV2_UI__parent, handleOf(parent)};
-    const LV2_Feature* features[] = {&mapFeature, &parentFeature, nullptr};
+    auto scaleFactor = static_cast<float>(options.scale);
+    const LV2_Options_Option scaleOptions[] = {
+        {LV2_OPTIONS_INSTANCE, 0, urids(LV2_UI__scaleFactor), sizeof(float), urids(LV2_ATOM__Float),
+         &scaleFactor},
+        {}};
+    LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(scaleOptions)};
+    const LV2_Feature* features[] = {&mapFeature, &parentFeature, &optionsFeature, nullptr};
     LV2UI_Widget widget = nullptr;
     LV2UI_Handle ui =
         descriptor->instantiate(descriptor, lv2_uris::kPlugin, options.paths[1].c_str(),
@@ -226,6 +257,14 @@ int probeLv2(const Options& options, Display* display, Window parent) {
                                      : nullptr;
     if (idle == nullptr) {
         std::fprintf(stderr, "idle_cost_probe: the UI did not open\n");
+        return 1;
+    }
+    XWindowAttributes shown{};
+    if (widget == nullptr ||
+        XGetWindowAttributes(display, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)),
+                             &shown) == 0 ||
+        shown.width != kWidth * options.scale) {
+        std::fprintf(stderr, "idle_cost_probe: the UI did not open at scale %d\n", options.scale);
         return 1;
     }
     measure(options, display, [&] { idle->idle(ui); });
@@ -239,9 +278,10 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: idle_cost_probe vst MODULE [--seconds S] [--server-pid PID]\n"
+                     "usage: idle_cost_probe vst MODULE [--seconds S] [--server-pid PID] "
+                     "[--scale N]\n"
                      "       idle_cost_probe lv2 UI_MODULE BUNDLE_DIR [--seconds S] "
-                     "[--server-pid PID]\n");
+                     "[--server-pid PID] [--scale N]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -249,7 +289,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_cost_probe: no X display (DISPLAY)\n");
         return 1;
     }
-    const Window parent = makeParent(display);
+    const Window parent = makeParent(display, options->scale);
     const int status = options->kind == "vst" ? probeVst(*options, display, parent)
                                               : probeLv2(*options, display, parent);
     XDestroyWindow(display, parent);

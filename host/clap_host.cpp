@@ -286,12 +286,15 @@ const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char*
             return false;
         }};
 #endif
-    static const clap_host_gui_t gui{
-        [](const clap_host_t* /*host*/) {},
-        [](const clap_host_t* /*host*/, uint32_t /*width*/, uint32_t /*height*/) { return false; },
-        [](const clap_host_t* /*host*/) { return false; },
-        [](const clap_host_t* /*host*/) { return false; },
-        [](const clap_host_t* /*host*/, bool /*destroyed*/) {}};
+    static const clap_host_gui_t gui{[](const clap_host_t* /*host*/) {},
+                                     [](const clap_host_t* host, uint32_t width, uint32_t height) {
+                                         self(host).noteMainThreadCall();
+                                         self(host).resizeRequests.emplace_back(width, height);
+                                         return true;
+                                     },
+                                     [](const clap_host_t* /*host*/) { return false; },
+                                     [](const clap_host_t* /*host*/) { return false; },
+                                     [](const clap_host_t* /*host*/, bool /*destroyed*/) {}};
     static const clap_host_state_t state{[](const clap_host_t* /*host*/) {}};
     if (id == nullptr) {
         return nullptr;

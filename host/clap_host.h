@@ -145,6 +145,9 @@ public:
     std::vector<ClapOutputEvent> outputEvents;
     int rescans = 0;        // params rescan calls
     int flushRequests = 0;  // params request_flush calls
+    // The sizes the plug-in asked for with the gui extension's
+    // request_resize, each granted.
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     // Main-thread calls the plug-in made on another thread.
     std::atomic<int> wrongThreadCalls{0};
 

@@ -1,5 +1,7 @@
 #include "recording_host.h"
 
+#include <cstring>
+
 namespace {
 
 // The host creating an effect on this thread: the plug-in may call back
@@ -34,7 +36,7 @@ std::vector<HostCall> RecordingHost::callsOf(int32_t opcode) const {
 }
 
 intptr_t VST_CALL RecordingHost::callback(AEffect* effect, int32_t opcode, int32_t index,
-                                          intptr_t value, void* /*ptr*/, float opt) {
+                                          intptr_t value, void* ptr, float opt) {
     RecordingHost* host = effect != nullptr && effect->user != nullptr
                               ? static_cast<RecordingHost*>(effect->user)
                               : hostBeingCreated;
@@ -55,6 +57,13 @@ intptr_t VST_CALL RecordingHost::callback(AEffect* effect, int32_t opcode, int32
     case audioMasterWantMidi:
     case audioMasterIOChanged:
         return 1;
+    case audioMasterSizeWindow:
+        return host->resizesWindows ? 1 : 0;
+    case audioMasterCanDo:
+        return host->resizesWindows && ptr != nullptr &&
+                       std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
+                   ? 1
+                   : 0;
     default:
         return 0;
     }

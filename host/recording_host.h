@@ -44,6 +44,10 @@ public:
     intptr_t versionAnswer = kVstVersion;
     double sampleRate = 44100.0;
     int32_t blockSize = 512;
+    // Whether it says it resizes plug-in windows (canDo "sizeWindow") and
+    // takes audioMasterSizeWindow; its calls are recorded either way
+    // (index: the width, value: the height).
+    bool resizesWindows = false;
 
 private:
     static intptr_t VST_CALL callback(AEffect* effect, int32_t opcode, int32_t index,

@@ -296,9 +296,12 @@ struct Vst3Host::Frame {
         }
         return answerFor<Frame>(self, iid, obj, v3_plugin_frame_iid);
     }
-    static v3_result V3_API resize(void* /*self*/, v3_plugin_view** /*view*/,
-                                   v3_view_rect* /*rect*/) {
-        return V3_FALSE;  // the editor never asks: its size is fixed
+    static v3_result V3_API resize(void* self, v3_plugin_view** view, v3_view_rect* rect) {
+        if (view == nullptr || rect == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        objectOf<Frame>(self).host->resizeRequests.push_back(*rect);
+        return v3_cpp_obj(view)->on_size(view, rect);
     }
     static v3_result V3_API loopQuery(void* self, const v3_tuid iid, void** obj) {
         return answerFor<Loop>(self, iid, obj, v3_run_loop_iid);
@@ -563,7 +566,7 @@ v3_result Vst3Host::restoreControllerState(const std::vector<uint8_t>& bytes) co
         ->set_component_state(controller_, reinterpret_cast<v3_bstream**>(&stream));
 }
 
-bool Vst3Host::openView(void* parent) {
+bool Vst3Host::openView(void* parent, float contentScale) {
     if (view_ != nullptr) {
         return false;
     }
@@ -575,7 +578,24 @@ bool Vst3Host::openView(void* parent) {
         frame = new Frame{&kFrameTable, this, {&kLoopTable, this}};
     }
     v3_cpp_obj(view_)->set_frame(view_, reinterpret_cast<v3_plugin_frame**>(frame));
+    if (contentScale > 0.0F && setContentScale(contentScale) != V3_OK) {
+        return false;
+    }
     return v3_cpp_obj(view_)->attached(view_, parent, V3_VIEW_PLATFORM_TYPE_NATIVE) == V3_OK;
+}
+
+v3_result Vst3Host::setContentScale(float factor) const {
+    if (view_ == nullptr) {
+        return V3_NOT_INITIALIZED;
+    }
+    auto** scaling = queried<v3_plugin_view_content_scale>(reinterpret_cast<void**>(view_),
+                                                           v3_plugin_view_content_scale_iid);
+    if (scaling == nullptr) {
+        return V3_NO_INTERFACE;
+    }
+    const v3_result result = v3_cpp_obj(scaling)->set_content_scale_factor(scaling, factor);
+    release(scaling);
+    return result;
 }
 
 void Vst3Host::closeView() {

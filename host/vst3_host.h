@@ -95,8 +95,11 @@ public:
     v3_result restoreControllerState(const std::vector<uint8_t>& bytes) const;
 
     // The editor's view, attached to a parent window of the system's; the
-    // run loop's timers are fired by the caller.
-    bool openView(void* parent);
+    // run loop's timers are fired by the caller. A contentScale above 0 is
+    // given to the view before it is attached, as some hosts do.
+    bool openView(void* parent, float contentScale = 0.0F);
+    // The view's content scale interface called; V3_NO_INTERFACE without it.
+    v3_result setContentScale(float factor) const;
     void closeView();
     [[nodiscard]] v3_view_rect viewSize() const;
     [[nodiscard]] v3_plugin_view** view() const { return view_; }
@@ -115,6 +118,9 @@ public:
     std::vector<Vst3HandlerCall> calls;
     std::vector<v3_timer_handler**> timers;
     std::vector<std::pair<v3_event_handler**, int>> eventHandlers;
+    // The sizes the view asked its frame for. The frame grants each, as
+    // hosts do, by calling the view's on_size with it.
+    std::vector<v3_view_rect> resizeRequests;
     // Called right before and after the plug-in's process, for tests that
     // count what that call alone does.
     void (*enterProcess)() = nullptr;

@@ -1,6 +1,7 @@
 // The editor inside the host's window: X11 on Linux, win32 on Windows,
 // embedded only, at the host's scale or the size the user drags, its aspect
-// kept. Its idle runs in the host's own
+// kept; where the host sets no scale, at the system's (the desktop's at
+// create, the window's own DPI on Windows once the window is known). Its idle runs in the host's own
 // loop, on the host's timer and, where the host watches descriptors, when the
 // window's display connection has input; no thread of ours. Main thread.
 #include <algorithm>
@@ -40,6 +41,20 @@ bool LumivoxClap::guiCreate(const char* api, bool floating) {
         return false;
     }
     guiCreated = true;
+    // The size the host asks for next already answers the system's scale,
+    // unless the host sets its own.
+    hostSetScale = false;
+    editor->setScale(PlatformWindow::systemScaleOf(nullptr));
+    // The zoom keys: a size the host grants is the editor's new scale.
+    if (hostGui != nullptr && hostGui->request_resize != nullptr) {
+        editor->setScaleRequests([this](double scale) {
+            const CRect size = toDevice(editor->getSize(), scale);
+            if (hostGui->request_resize(host, static_cast<uint32_t>(size.width()),
+                                        static_cast<uint32_t>(size.height()))) {
+                editor->setScale(scale);
+            }
+        });
+    }
     return true;
 }
 
@@ -49,6 +64,7 @@ void LumivoxClap::guiDestroy() {
     }
     stopWatchingWindow();
     editor->close();
+    editor->setScaleRequests(nullptr);
     if (hostTimers != nullptr && hostTimers->unregister_timer != nullptr &&
         timerId != CLAP_INVALID_ID) {
         hostTimers->unregister_timer(host, timerId);
@@ -74,6 +90,18 @@ bool LumivoxClap::guiSetParent(const clap_window_t& window) {
         !editor->getFrame()->hasWindow()) {
         editor->close();
         return false;
+    }
+    // A window on a screen of another density than the system's first
+    // answer (Windows, per monitor): the host is asked for that size.
+    if (!hostSetScale) {
+        const double windowScale = PlatformWindow::systemScaleOf(parent);
+        const CRect size = toDevice(editor->getSize(), windowScale);
+        if (windowScale != editor->getScale() && hostGui != nullptr &&
+            hostGui->request_resize != nullptr &&
+            hostGui->request_resize(host, static_cast<uint32_t>(size.width()),
+                                    static_cast<uint32_t>(size.height()))) {
+            editor->setScale(windowScale);
+        }
     }
     const int fd = editor->getFrame()->eventSource();
     if (fd >= 0 && hostFds != nullptr && hostFds->register_fd != nullptr &&
@@ -107,6 +135,7 @@ bool LumivoxClap::guiSetScale(double scale) {
     if (offMainThread() || !std::isfinite(scale) || scale <= 0.0) {
         return false;
     }
+    hostSetScale = true;
     editor->setScale(scale);
     return true;
 }

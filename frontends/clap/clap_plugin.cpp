@@ -44,6 +44,7 @@ bool LumivoxClap::init() {
     hostThreads = hostExtension<clap_host_thread_check_t>(host, CLAP_EXT_THREAD_CHECK);
     hostTimers = hostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
     hostFds = hostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
+    hostGui = hostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
     return true;
 }
 

@@ -110,6 +110,7 @@ private:
     const clap_host_thread_check_t* hostThreads = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_posix_fd_support_t* hostFds = nullptr;
+    const clap_host_gui_t* hostGui = nullptr;
 
     PendingReports pending;
     double sampleRate = 48000.0;
@@ -132,6 +133,8 @@ private:
 
     // Main thread only: the editor's window and how the host drives it.
     bool guiCreated = false;
+    // The host set a scale since create: the system's is then not asked.
+    bool hostSetScale = false;
     clap_id timerId = CLAP_INVALID_ID;
     int watchedFd = -1;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -32,10 +33,14 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* plu
         return nullptr;
     }
     const auto* touch = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
-    auto* ui = new (std::nothrow) LumivoxLv2Ui(*map, write, controller, touch);
+    const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+    auto* ui = new (std::nothrow) LumivoxLv2Ui(*map, write, controller, touch, resize);
     if (ui == nullptr) {
         return nullptr;
     }
+    // The scale comes first, so that the window opens at its size.
+    ui->setOptions(
+        static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options)));
     // With no parent the host shows the UI through the show interface.
     void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
     if (parent != nullptr) {
@@ -47,10 +52,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* plu
         if (widget != nullptr) {
             *widget = window;
         }
-        const auto* resize =
-            static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
         if (resize != nullptr) {
-            const CRect& size = ui->getEditor().getSize();
+            const CRect size = ui->getEditor().scaledSize();
             resize->ui_resize(resize->handle, size.width(), size.height());
         }
     } else if (widget != nullptr) {
@@ -75,9 +78,24 @@ int hide(LV2UI_Handle handle) {
     return 0;
 }
 
+// The host's side of ui:resize as the UI's interface: its handle is the UI.
+int hostResized(LV2UI_Feature_Handle handle, int width, int height) {
+    return uiOf(handle)->hostResized(width, height);
+}
+
+uint32_t getOptions(LV2_Handle /*handle*/, LV2_Options_Option* /*options*/) {
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option* options) {
+    return uiOf(handle)->setOptions(options);
+}
+
 const void* extensionData(const char* uri) {
     static const LV2UI_Idle_Interface idleInterface{idle};
     static const LV2UI_Show_Interface showInterface{show, hide};
+    static const LV2UI_Resize resizeInterface{nullptr, hostResized};
+    static const LV2_Options_Interface optionsInterface{getOptions, setOptions};
     if (uri == nullptr) {
         return nullptr;
     }
@@ -86,6 +104,12 @@ const void* extensionData(const char* uri) {
     }
     if (std::strcmp(uri, LV2_UI__showInterface) == 0) {
         return &showInterface;
+    }
+    if (std::strcmp(uri, LV2_UI__resize) == 0) {
+        return &resizeInterface;
+    }
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) {
+        return &optionsInterface;
     }
     return nullptr;
 }

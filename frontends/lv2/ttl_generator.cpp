@@ -224,8 +224,10 @@ std::string plugin() {
     ttl += std::string("<") + lv2_uris::kUi + ">\n";
     ttl += "    a ui:X11UI ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";
-    ttl += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, ui:noUserResize ;\n";
-    ttl += "    lv2:extensionData ui:idleInterface, ui:showInterface ;\n";
+    ttl += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, opts:options ;\n";
+    ttl +=
+        "    lv2:extensionData ui:idleInterface, ui:showInterface, ui:resize, opts:interface ;\n";
+    ttl += "    opts:supportedOption ui:scaleFactor ;\n";
     ttl += std::string("    ui:portNotification [\n        ui:plugin <") + lv2_uris::kPlugin +
            "> ;\n        lv2:symbol \"notify\" ;\n        ui:notifyType atom:Object ;\n"
            "        ui:protocol atom:eventTransfer\n    ] , [\n        ui:plugin <" +

@@ -83,6 +83,9 @@ std::unique_ptr<Editor> openWindow(Instrument& instrument, const StandaloneOptio
         return nullptr;
     }
     auto editor = std::make_unique<Editor>(instrument);
+    editor->setScale(options.windowScale.value_or(PlatformTopLevelWindow::desktopScale()));
+    // The window is ours: the zoom keys resize it at once.
+    editor->setScaleRequests([window = editor.get()](double scale) { window->setScale(scale); });
     if (editor->openTopLevel(identity::kEffectName)) {
         return editor;
     }

@@ -1,6 +1,8 @@
 // Parsing and help of the standalone program's command line; main thread.
 #include "standalone_options.h"
 
+#include <charconv>
+
 namespace {
 
 // "1" to "16", digits only: "3x", " 3" and "+3" are refused, not read as 3.
@@ -13,6 +15,19 @@ uint8_t channelFrom(const std::string& text) {
                                    "'");
     }
     return static_cast<uint8_t>(number - 1);
+}
+
+// "1" to "4", with a fraction if need be ("1.5"); nothing else.
+double scaleFrom(const std::string& text) {
+    double scale = 0.0;
+    const char* end = text.data() + text.size();
+    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+    const auto read = std::from_chars(text.data(), end, scale, std::chars_format::fixed);
+    if (!plain || read.ec != std::errc{} || read.ptr != end || !(scale >= 1.0 && scale <= 4.0)) {
+        throw StandaloneUsageError("--scale takes a factor from 1 to 4, such as 1.5, not '" + text +
+                                   "'");
+    }
+    return scale;
 }
 
 }  // namespace
@@ -43,6 +58,8 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
                 options.midiChannel = channelFrom(value());
             } else if (option == "--no-gui") {
                 options.showWindow = false;
+            } else if (option == "--scale") {
+                options.windowScale = scaleFrom(value());
             } else if (option == "--state") {
                 options.statePath = value();
                 if (options.statePath.empty()) {
@@ -98,6 +115,10 @@ MIDI:
 Window:
   --no-gui             run without a window (no display is opened); without
                          a display the program runs so anyway
+  --scale FACTOR       draw the window FACTOR times larger, 1 to 4 (such as
+                         1.5; default: the desktop's scale, GDK_SCALE or
+                         else Xft.dpi over 96); the window's edge may be
+                         dragged too, its shape kept
 
 State:
   --state FILE         keep the state in FILE (default

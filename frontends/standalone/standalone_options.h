@@ -23,7 +23,8 @@ struct StandaloneOptions {
     std::vector<std::string> midiSources;
     std::optional<uint8_t> midiChannel;  // 0 to 15 as in the status byte; none: every channel
     bool showWindow = true;
-    std::string statePath;  // empty: the default place
+    std::optional<double> windowScale;  // 1 to 4; none: the desktop's
+    std::string statePath;              // empty: the default place
     bool fresh = false;
     bool midiMode = false;
     std::vector<Setting> settings;

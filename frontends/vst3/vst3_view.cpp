@@ -1,9 +1,13 @@
 #include "vst3_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "editor.h"
 #include "vst3_component.h"
+#include "vst3_keys.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -34,6 +38,7 @@ Vst3View::Vst3View(LumivoxVst3& instance)
     : viewFace{&vst3_tables::kView, this},
       timerFace{&vst3_tables::kTimer, this},
       eventFace{&vst3_tables::kEventHandler, this},
+      scaleFace{&vst3_tables::kContentScale, this},
       owner(instance) {
     owner.addRef();
 }
@@ -56,6 +61,8 @@ v3_result Vst3View::queryInterface(const v3_tuid iid, void** obj) {
         *obj = &timerFace;
     } else if (vst3_com::sameId(iid, v3_event_handler_iid)) {
         *obj = &eventFace;
+    } else if (vst3_com::sameId(iid, v3_plugin_view_content_scale_iid)) {
+        *obj = &scaleFace;
     } else {
         return V3_NO_INTERFACE;
     }
@@ -81,6 +88,10 @@ v3_result Vst3View::attach(void* parent, const char* platformType) {
         return V3_FALSE;
     }
     attached = true;
+    // The zoom keys: the frame is asked for the new size, as for a scale
+    // the host sets after attaching.
+    owner.editorWindow().setScaleRequests(
+        [this](double scale) { setContentScale(static_cast<float>(scale)); });
 #if defined(_WIN32)
     systemTimer = SetTimer(static_cast<HWND>(parent), reinterpret_cast<UINT_PTR>(this),
                            static_cast<UINT>(kIdleMilliseconds), onSystemTimer);
@@ -123,6 +134,7 @@ v3_result Vst3View::remove() {
     }
 #endif
     owner.editorWindow().close();
+    owner.editorWindow().setScaleRequests(nullptr);
     attached = false;
     return V3_OK;
 }
@@ -139,6 +151,76 @@ void Vst3View::setFrame(v3_plugin_frame** newFrame) {
         v3_cpp_obj_unref(frame);
     }
     frame = newFrame;
+}
+
+v3_view_rect Vst3View::currentSize() const {
+    const CRect size = owner.editorWindow().scaledSize();
+    return v3_view_rect{0, 0, size.width(), size.height()};
+}
+
+v3_view_rect Vst3View::fittedSize(const v3_view_rect& offered) const {
+    // Far past any screen, so that the products below stay in range.
+    constexpr int32_t kLargest = 1 << 20;
+    const CGuiEditor& editor = owner.editorWindow();
+    const double scale = editor.scaleToFit(std::clamp(offered.right - offered.left, 0, kLargest),
+                                           std::clamp(offered.bottom - offered.top, 0, kLargest));
+    const CRect fitted = toDevice(editor.getSize(), scale);
+    return v3_view_rect{offered.left, offered.top, offered.left + fitted.width(),
+                        offered.top + fitted.height()};
+}
+
+// Hosts call this before attached() as well as after it; the size answered
+// from then on is the scaled one, and an open window asks its frame for it.
+v3_result Vst3View::setContentScale(float factor) {
+    if (!std::isfinite(factor) || factor <= 0.0F) {
+        return V3_INVALID_ARG;
+    }
+    CGuiEditor& editor = owner.editorWindow();
+    const double before = editor.getScale();
+    editor.setScale(factor);
+    if (attached && frame != nullptr && editor.getScale() != before) {
+        v3_view_rect rect = currentSize();
+        v3_cpp_obj(frame)->resize_view(frame, face(), &rect);
+    }
+    return V3_OK;
+}
+
+// The host's window took a new size: the editor scales to fill it, its
+// aspect kept. A size the editor already has keeps its scale as it is, so
+// that a scale which no whole-pixel size states exactly survives the round
+// trip through the host.
+v3_result Vst3View::takeSize(const v3_view_rect& rect) {
+    const v3_view_rect now = currentSize();
+    const int32_t width = rect.right - rect.left;
+    const int32_t height = rect.bottom - rect.top;
+    if (width == now.right && height == now.bottom) {
+        return V3_OK;
+    }
+    if (width <= 0 || height <= 0) {
+        return V3_INVALID_ARG;
+    }
+    CGuiEditor& editor = owner.editorWindow();
+    editor.setScale(editor.scaleToFit(width, height));
+    return V3_OK;
+}
+
+v3_result Vst3View::keyDown(int16_t character, int16_t code, int16_t modifiers) {
+    CFrame* window = owner.editorWindow().getFrame();
+    const std::optional<Vst3Key> key = guiKeyOfVst3(character, code, modifiers);
+    if (!attached || window == nullptr || !key) {
+        return V3_FALSE;
+    }
+    // Without a control that has the keyboard only Tab and the zoom keys
+    // mean something to the editor; every other key stays the host's.
+    const bool tab = key->key == GuiKey::Tab || key->key == GuiKey::BackTab;
+    const bool zoom = key->key == GuiKey::Character && (key->modifiers & kControlModifier) != 0 &&
+                      (key->character == U'+' || key->character == U'=' || key->character == U'-' ||
+                       key->character == U'0');
+    if (window->getFocus() == nullptr && !window->isPopupOpen() && !tab && !zoom) {
+        return V3_FALSE;
+    }
+    window->onKey(key->key, key->character, key->modifiers);
+    return V3_TRUE;
 }
 
 void Vst3View::idle() {
@@ -165,42 +247,43 @@ struct ViewCalls {
     }
     static v3_result V3_API removed(void* face) { return self(face).remove(); }
     static v3_result V3_API onWheel(void* /*face*/, float /*distance*/) { return V3_FALSE; }
-    static v3_result V3_API onKey(void* /*face*/, int16_t /*character*/, int16_t /*code*/,
-                                  int16_t /*modifiers*/) {
+    static v3_result V3_API onKeyDown(void* face, int16_t character, int16_t code,
+                                      int16_t modifiers) {
+        return self(face).keyDown(character, code, modifiers);
+    }
+    // The editor acts when a key goes down; its release is no one's.
+    static v3_result V3_API onKeyUp(void* /*face*/, int16_t /*character*/, int16_t /*code*/,
+                                    int16_t /*modifiers*/) {
         return V3_FALSE;
     }
     static v3_result V3_API size(void* face, v3_view_rect* rect) {
         if (rect == nullptr) {
             return V3_INVALID_ARG;
         }
-        const CRect& fixed = self(face).owner.editorWindow().getSize();
-        *rect = v3_view_rect{0, 0, fixed.right - fixed.left, fixed.bottom - fixed.top};
+        *rect = self(face).currentSize();
         return V3_OK;
     }
-    // The window keeps its size whatever the host offers.
     static v3_result V3_API onSize(void* face, v3_view_rect* rect) {
-        v3_view_rect fixed{};
-        size(face, &fixed);
-        return rect != nullptr && rect->right - rect->left == fixed.right &&
-                       rect->bottom - rect->top == fixed.bottom
-                   ? V3_OK
-                   : V3_FALSE;
+        if (rect == nullptr) {
+            return V3_INVALID_ARG;
+        }
+        return self(face).takeSize(*rect);
     }
     static v3_result V3_API onFocus(void* /*face*/, v3_bool /*state*/) { return V3_OK; }
     static v3_result V3_API setFrame(void* face, v3_plugin_frame** frame) {
         self(face).setFrame(frame);
         return V3_OK;
     }
-    static v3_result V3_API canResize(void* /*face*/) { return V3_FALSE; }
+    static v3_result V3_API canResize(void* /*face*/) { return V3_TRUE; }
     static v3_result V3_API checkSizeConstraint(void* face, v3_view_rect* rect) {
         if (rect == nullptr) {
             return V3_INVALID_ARG;
         }
-        v3_view_rect fixed{};
-        size(face, &fixed);
-        rect->right = rect->left + fixed.right;
-        rect->bottom = rect->top + fixed.bottom;
+        *rect = self(face).fittedSize(*rect);
         return V3_OK;
+    }
+    static v3_result V3_API setContentScaleFactor(void* face, float factor) {
+        return self(face).setContentScale(factor);
     }
 
     static void V3_API onTimer(void* face) { self(face).idle(); }
@@ -210,11 +293,16 @@ struct ViewCalls {
 const v3_plugin_view_cpp vst3_tables::kView{
     {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release},
     {ViewCalls::platformSupported, ViewCalls::attached, ViewCalls::removed, ViewCalls::onWheel,
-     ViewCalls::onKey, ViewCalls::onKey, ViewCalls::size, ViewCalls::onSize, ViewCalls::onFocus,
-     ViewCalls::setFrame, ViewCalls::canResize, ViewCalls::checkSizeConstraint}};
+     ViewCalls::onKeyDown, ViewCalls::onKeyUp, ViewCalls::size, ViewCalls::onSize,
+     ViewCalls::onFocus, ViewCalls::setFrame, ViewCalls::canResize,
+     ViewCalls::checkSizeConstraint}};
 
 const v3_timer_handler_cpp vst3_tables::kTimer{
     {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release}, {ViewCalls::onTimer}};
 
 const v3_event_handler_cpp vst3_tables::kEventHandler{
     {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release}, {ViewCalls::onEvents}};
+
+const v3_plugin_view_content_scale_cpp vst3_tables::kContentScale{
+    {ViewCalls::queryInterface, ViewCalls::addRef, ViewCalls::release},
+    {ViewCalls::setContentScaleFactor}};

@@ -210,12 +210,30 @@ void CFrame::onKey(GuiKey key, uint32_t character, int32_t modifiers) {
     if (captured != nullptr) {
         return;  // the mouse has the control
     }
+    // The zoom keys, as browsers and editors have them (= is + unshifted),
+    // whichever control has the keyboard; where the host cannot take a new
+    // size they do nothing.
+    if (key == GuiKey::Character && (modifiers & kControlModifier) != 0 &&
+        (character == U'+' || character == U'=' || character == U'-' || character == U'0')) {
+        if (editor != nullptr) {
+            editor->zoom(character == U'-'   ? CGuiEditor::Zoom::Out
+                         : character == U'0' ? CGuiEditor::Zoom::Reset
+                                             : CGuiEditor::Zoom::In);
+        }
+        return;
+    }
     if (focused != nullptr && focused->onKeyDown(key, character, modifiers)) {
         return;
     }
     if (key == GuiKey::Tab || key == GuiKey::BackTab) {
         const bool backwards = key == GuiKey::BackTab || (modifiers & kShiftModifier) != 0;
         moveFocus(!backwards);
+    }
+}
+
+void CFrame::onSystemScale(double newScale) {
+    if (editor != nullptr) {
+        editor->systemScaleChanged(newScale);
     }
 }
 

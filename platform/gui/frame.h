@@ -65,6 +65,7 @@ public:
     void onPointerMoved(CPoint where) override;
     void onPointerUp(CPoint where) override;
     void onKey(GuiKey key, uint32_t character = 0, int32_t modifiers = 0) override;
+    void onSystemScale(double newScale) override;
 
 private:
     CRect paint(CDrawContext& context, bool everything) override;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "frame.h"
 #include "gui_types.h"
@@ -46,6 +48,22 @@ public:
     [[nodiscard]] CFrame* getFrame() const { return frame; }
     [[nodiscard]] void* getParentWindow() const { return parentWindow; }
 
+    // A front end whose host takes a new size of the window at any time
+    // sets this: it hears every scale the user asks for with the zoom keys
+    // (Ctrl with +, - or 0) and every scale the system asks for as the window
+    // moves to another screen, and applies it (setScale) and tells its host.
+    // Without it those requests change nothing.
+    void setScaleRequests(std::function<void(double)> handler) {
+        scaleRequests = std::move(handler);
+    }
+    [[nodiscard]] bool takesScaleRequests() const { return scaleRequests != nullptr; }
+    enum class Zoom { In, Out, Reset };
+    // The next zoom step up or down from the current scale, or scale 1.
+    [[nodiscard]] double zoomed(Zoom step) const;
+    // A zoom key or the system asked for another scale.
+    void zoom(Zoom step);
+    void systemScaleChanged(double newScale);
+
     // A control's gesture began or ended.
     virtual void beginEdit(int32_t /*tag*/) {}
     virtual void endEdit(int32_t /*tag*/) {}
@@ -61,4 +79,5 @@ protected:
 
 private:
     std::unique_ptr<PlatformTopLevelWindow> topLevel;
+    std::function<void(double)> scaleRequests;
 };

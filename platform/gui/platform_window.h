@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // Something changed since the last paint: an idle without it has nothing
     // to draw and may leave the window system alone.
     [[nodiscard]] virtual bool needsPaint() const = 0;
+    // The window moved to a screen of another density: the scale the system
+    // now asks of it (see PlatformWindow::systemScaleOf).
+    virtual void onSystemScale(double /*scale*/) {}
 };
 
 class PlatformWindow {
@@ -49,6 +53,11 @@ public:
     // takes toDevice(size, scale) device pixels of its parent.
     static std::unique_ptr<PlatformWindow> create(void* parent, const CRect& size, double scale,
                                                   PlatformWindowClient& client);
+    // The scale the system asks of a window inside parent, 1 to 4: on
+    // Windows the window's DPI over 96 (which stays 96 unless the host is
+    // DPI aware, where the system stretches the host's window itself), on X11
+    // the desktop's (PlatformTopLevelWindow::desktopScale).
+    static double systemScaleOf(void* parent);
 
     // Hands every input event that arrived to the client.
     virtual void processEvents() = 0;
@@ -76,10 +85,12 @@ public:
     }
 };
 
-// A top-level window of the desktop, titled, of a fixed size, that holds a
-// frame's child window for a program that has no host to give it one. The
-// user closing it (the window manager's close button) is only recorded: the
-// program decides what follows.
+// A top-level window of the desktop, titled, that holds a frame's child
+// window for a program that has no host to give it one. The user may drag
+// its size between the bounds it allows, its aspect kept where the window
+// manager honours that; the new size and the user closing it (the window
+// manager's close button) are only recorded: the program decides what
+// follows.
 class PlatformTopLevelWindow {
 public:
     PlatformTopLevelWindow() = default;
@@ -96,8 +107,19 @@ public:
     virtual void processEvents() = 0;
     // Takes a new size (device pixels), as the editor's scale changes.
     virtual void resize(const CRect& /*size*/) {}
+    // The sizes the user may drag it to, from smallest to largest, in the
+    // aspect of smallest; until this is called, only the size it has.
+    virtual void allowSizes(const CRect& /*smallest*/, const CRect& /*largest*/) {}
+    // The size the user (or the window manager) gave it since the last call,
+    // once; nothing when it has the size it was last given.
+    virtual std::optional<CRect> takeUserSize() { return std::nullopt; }
     // The user asked to close the window, or it is gone.
     [[nodiscard]] virtual bool closeRequested() const = 0;
     // The system's handle: the parent to open a frame's window in.
     [[nodiscard]] virtual void* nativeHandle() const = 0;
+
+    // The scale the desktop asks of windows, 1 to 4: GDK_SCALE where it is
+    // set, else Xft.dpi of the X resource database over 96; 1 where neither
+    // says (or no display answers).
+    static double desktopScale();
 };

@@ -5,6 +5,7 @@
 // its gesture at its next flush.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -27,6 +28,8 @@ bool xdotool(const std::string& arguments) {
 class ClapEditor : public testing::Test {
 protected:
     void SetUp() override {
+        // The desktop's scale is the root window's Xft.dpi alone here.
+        unsetenv("GDK_SCALE");
         module.keepUntilExit();
         ASSERT_NE(instance.plugin(), nullptr) << instance.error();
         gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -264,5 +267,53 @@ TEST_F(ClapEditor, AtTheHostsScaleTheSizeTheDragsAndTheKeysFollowIt) {
         loop([&] { return instance.fireTimers(); });
         EXPECT_EQ(instance.paramValue(kParamNote), 0.0);
     }
+    // The zoom keys ask the host for the next step's size, and a granted size
+    // is the editor's.
+    instance.resizeRequests.clear();
+    ASSERT_TRUE(xdotool("key ctrl+plus"));
+    loop([&] { return instance.fireTimers(); });
+    ASSERT_EQ(instance.resizeRequests.size(), 1U);
+    EXPECT_EQ(instance.resizeRequests.back(), std::pair(450U, 363U));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+    EXPECT_EQ(std::pair(width, height), std::pair(450U, 363U));
     gui->destroy(plugin);
+}
+
+// A host that sets no scale: the editor takes the desktop's (Xft.dpi of the
+// resource database) from create on, so that the size the host asks for
+// first is already the scaled one; a scale the host sets wins.
+TEST_F(ClapEditor, WithoutTheHostsScaleTheDesktopsIsTaken) {
+    const Window root = DefaultRootWindow(display);
+    const std::string resources = "Xft.dpi:\t144\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+    const clap_plugin_t* plugin = instance.plugin();
+    const auto size = [&] {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        gui->get_size(plugin, &width, &height);
+        return std::pair(width, height);
+    };
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ(size(), std::pair(540U, 435U));
+    XResizeWindow(display, parent, 540, 435);
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin, &window));
+    EXPECT_TRUE(instance.resizeRequests.empty()) << "the size it had was asked for again";
+    EXPECT_EQ(size(), std::pair(540U, 435U));
+    gui->destroy(plugin);
+
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_scale(plugin, 2.0));
+    ASSERT_TRUE(gui->set_parent(plugin, &window));
+    EXPECT_EQ(size(), std::pair(720U, 580U));
+    gui->destroy(plugin);
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
 }

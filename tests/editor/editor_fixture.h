@@ -47,13 +47,18 @@ struct Rgb {
     int r;
     int g;
     int b;
+
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// The editor's window content as pixels.
+// The editor's window content as pixels; at a scale, width and height are
+// logical and the picture holds their device pixels.
 class Picture {
 public:
-    Picture(int width, int height)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {}
+    Picture(int width, int height, double scale = 1.0)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, toDevice(width, scale),
+                                             toDevice(height, scale))),
+          scale(scale) {}
     ~Picture() { cairo_surface_destroy(surface); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -63,7 +68,7 @@ public:
         cairo_t* cairo = cairo_create(surface);
         std::vector<DrawnText> texts;
         {
-            RecordingDrawContext context(cairo);
+            RecordingDrawContext context(cairo, scale);
             frame.draw(context);
             texts = context.texts;
         }
@@ -94,9 +99,12 @@ public:
     }
 
     void save(const std::string& path) const { cairo_surface_write_to_png(surface, path.c_str()); }
+    [[nodiscard]] int width() const { return cairo_image_surface_get_width(surface); }
+    [[nodiscard]] int height() const { return cairo_image_surface_get_height(surface); }
 
 private:
     cairo_surface_t* surface;
+    double scale;
 };
 
 class EditorTest : public testing::Test {

@@ -4,6 +4,7 @@
 // show what the user sees. Needs an X server in DISPLAY (run under Xvfb).
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -371,4 +372,105 @@ TEST_F(EditorWindowTest, AnUnknownParentWindowOpensNoWindowAndDoesNotCrash) {
     host.dispatch(effEditIdle);
     host.dispatch(effEditClose);
     EXPECT_EQ(childWindows(), 0U);
+}
+
+// A host that resizes plug-in windows: the editor opens at the desktop's
+// scale and asks for its size, and the zoom keys step it up and down, each
+// step asked of the host and answered by effEditGetRect; a drag at the zoomed
+// scale reaches Note. A host that does not resize windows keeps 360 x 290,
+// and the zoom keys change nothing there.
+TEST_F(EditorWindowTest, TheZoomKeysResizeTheWindowOnlyWhereTheHostResizesWindows) {
+    const Window root = DefaultRootWindow(display);
+    const std::string resources = "Xft.dpi:\t192\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+    host.resizesWindows = true;
+    const auto askedSizes = [this] {
+        std::vector<std::pair<int, int>> sizes;
+        for (const HostCall& c : host.callsOf(audioMasterSizeWindow)) {
+            sizes.emplace_back(c.index, static_cast<int>(c.value));
+        }
+        return sizes;
+    };
+    const auto rectSize = [this] {
+        ERect* rect = nullptr;
+        host.dispatch(effEditGetRect, 0, 0, &rect);
+        return rect != nullptr
+                   ? std::pair<int, int>(rect->right - rect->left, rect->bottom - rect->top)
+                   : std::pair<int, int>(0, 0);
+    };
+    // As a host does when asked: its window takes the size.
+    const auto follow = [this](std::pair<int, int> size) {
+        XResizeWindow(display, parent, size.first, size.second);
+        idle();
+    };
+    EXPECT_EQ(rectSize(), std::pair(360, 290)) << "before the window opens";
+    openEditor();
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    ASSERT_EQ(askedSizes(), (std::vector<std::pair<int, int>>{{720, 580}}));
+    EXPECT_EQ(rectSize(), std::pair(720, 580));
+    follow({720, 580});
+
+    // The keyboard to the window (a click on no control), then the keys.
+    ASSERT_TRUE(xdotool("mousemove 40 240 click 1"));
+    idle();
+    struct Step {
+        const char* keys;
+        std::pair<int, int> size;
+    };
+    const Step steps[] = {
+        {"ctrl+minus", {630, 508}},  // 1.75
+        {"ctrl+0", {360, 290}},
+        {"ctrl+plus", {450, 363}},   // 1.25
+        {"ctrl+equal", {540, 435}},  // 1.5
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        ASSERT_TRUE(xdotool(std::string("key ") + step.keys));
+        idle();
+        ASSERT_FALSE(askedSizes().empty());
+        EXPECT_EQ(askedSizes().back(), step.size);
+        EXPECT_EQ(rectSize(), step.size);
+        follow(step.size);
+    }
+    const size_t asked = askedSizes().size();
+    ASSERT_TRUE(xdotool("key ctrl+0 key ctrl+minus"));
+    idle();
+    EXPECT_EQ(askedSizes().size(), asked + 1) << "below scale 1 there is nothing to ask";
+    follow({360, 290});
+    ASSERT_TRUE(xdotool("key ctrl+equal"));
+    idle();
+    follow({450, 363});
+
+    // At 1.25 a drag at scaled coordinates moves Note past its end.
+    ASSERT_TRUE(xdotool("mousemove 76 80 mousedown 1 mousemove 200 80 mousemove 440 80 mouseup 1"));
+    idle();
+    EXPECT_EQ(host.getParameter(kNote), 1.0F);
+    host.dispatch(effEditClose);
+    // Reopened, the window keeps the user's zoom.
+    openEditor();
+    EXPECT_EQ(rectSize(), std::pair(450, 363));
+    host.dispatch(effEditClose);
+
+    // A host that does not resize windows: 360 x 290, and the keys do nothing.
+    host.resizesWindows = false;
+    host.calls.clear();
+    follow({360, 290});
+    openEditor();
+    EXPECT_EQ(rectSize(), std::pair(360, 290));
+    // Volume's slider has the keyboard: a zoom key typed into it would
+    // open its field with a 0 that Return applies.
+    ASSERT_TRUE(xdotool("mousemove 120 160 click 1"));
+    idle();
+    const float volume = host.getParameter(kVolume);
+    ASSERT_GT(volume, 0.0F);
+    ASSERT_TRUE(xdotool("key ctrl+plus key ctrl+minus key Escape key ctrl+0 key Return"));
+    idle();
+    EXPECT_TRUE(askedSizes().empty());
+    EXPECT_EQ(rectSize(), std::pair(360, 290));
+    EXPECT_EQ(host.getParameter(kVolume), volume) << "a zoom key typed into the control";
+    host.dispatch(effEditClose);
 }

@@ -1,7 +1,8 @@
 // The kit's top-level window as a window manager sees and drives it: its
-// title, its fixed size, the close protocol it takes part in, a frame's window
-// inside it, and what it answers when it is closed, destroyed or has no
-// display; and the editor base opened in one. Needs an X server in DISPLAY (run under Xvfb).
+// title, its size and the sizes the user may drag it to, the close protocol
+// it takes part in, a frame's window inside it, and what it answers when it
+// is closed, destroyed or has no display; the editor base opened in one; and
+// the desktop's scale as its settings give it. Needs an X server in DISPLAY (run under Xvfb).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -11,9 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "desktop_scale.h"
 #include "frame.h"
 #include "gui_editor.h"
 #include "platform_window.h"
@@ -211,6 +215,126 @@ TEST_F(Observer, AnEditorOpensInItsOwnTopLevelWindowAndHearsItsClose) {
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(hosted.open(host->nativeHandle()));
     EXPECT_FALSE(hosted.closeRequested());
+}
+
+// The window manager (here the observer) gives the window another size: the
+// editor scales to fill as much of it as its aspect allows, and the window
+// takes that size.
+TEST_F(Observer, AnEditorsWindowTakesTheSizeTheUserDragsInItsAspect) {
+    FrameOnlyEditor editor;
+    ASSERT_TRUE(editor.openTopLevel("Drag me"));
+    const auto child =
+        static_cast<Window>(reinterpret_cast<uintptr_t>(editor.getFrame()->nativeWindow()));
+    const Window holder = parentOf(child);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(display, holder, &hints, &supplied), 0);
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | PAspect), PMinSize | PMaxSize | PAspect);
+    EXPECT_EQ(hints.min_width, 360);
+    EXPECT_EQ(hints.min_height, 290);
+    EXPECT_EQ(hints.max_width, 1440);
+    EXPECT_EQ(hints.max_height, 1160);
+    EXPECT_EQ(hints.min_aspect.x * 290, hints.min_aspect.y * 360);
+    EXPECT_EQ(hints.max_aspect.x * 290, hints.max_aspect.y * 360);
+
+    const auto sizeOf = [this](Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        return std::pair{attributes.width, attributes.height};
+    };
+    struct Drag {
+        int width;
+        int height;
+        std::pair<int, int> expected;
+    };
+    const Drag drags[] = {
+        {800, 600, {745, 600}},  // too wide: the height decides
+        {720, 900, {720, 580}},  // too tall: the width decides
+        {200, 100, {360, 290}},  // never below scale 1
+    };
+    for (const Drag& drag : drags) {
+        SCOPED_TRACE(drag.width);
+        XResizeWindow(display, holder, drag.width, drag.height);
+        XSync(display, False);
+        for (int i = 0; i < 100 && sizeOf(child) != drag.expected; ++i) {
+            editor.idle();
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(sizeOf(child), drag.expected);
+        EXPECT_EQ(sizeOf(holder), drag.expected);
+    }
+    // A scale the program sets is a size the window takes, not a drag.
+    editor.setScale(1.5);
+    for (int i = 0; i < 10; ++i) {
+        editor.idle();
+        XSync(display, False);
+    }
+    EXPECT_EQ(editor.getScale(), 1.5);
+    EXPECT_EQ(sizeOf(holder), std::pair(540, 435));
+}
+
+TEST(DesktopScale, ReadsGdkScaleAndXftDpiAndNothingElse) {
+    const std::pair<const char*, std::optional<double>> gdk[] = {
+        {"1", 1.0},
+        {"2", 2.0},
+        {" 3\n", 3.0},
+        {"9", 4.0},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"-2", std::nullopt},
+        {"1.5", std::nullopt},
+        {"2x", std::nullopt},
+    };
+    for (const auto& [text, expected] : gdk) {
+        EXPECT_EQ(scaleOfGdkScale(text), expected) << (text != nullptr ? text : "null");
+    }
+    const std::pair<const char*, std::optional<double>> dpi[] = {
+        {"96", 1.0},           {"144", 1.5},          {"192\n", 2.0},
+        {"120", 1.25},         {"100", 1.0},          {"72", 1.0},
+        {"1000", 4.0},         {"144.0", 1.5},        {"", std::nullopt},
+        {"0", std::nullopt},   {"dpi", std::nullopt}, {"144 dpi", std::nullopt},
+        {"-96", std::nullopt},
+    };
+    for (const auto& [text, expected] : dpi) {
+        EXPECT_EQ(scaleOfDpi(text), expected) << text;
+    }
+}
+
+// What the desktop set: the resource database on the root window, and
+// GDK_SCALE over it.
+TEST_F(Observer, TheDesktopScaleIsGdkScaleOrXftDpiOfTheResourceDatabase) {
+    const char* saved = std::getenv("GDK_SCALE");
+    unsetenv("GDK_SCALE");
+    const Window root = DefaultRootWindow(display);
+    const auto setResources = [this, root](const std::string& text) {
+        XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size()));
+        XSync(display, False);
+    };
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 1.0) << "nothing set";
+    setResources("Xft.antialias:\t1\nXft.dpi:\t144\nXcursor.size:\t48\n");
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 1.5);
+    setResources("*dpi:\t192\n");
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 2.0) << "a wildcard resource counts";
+    setResources("Xft.dpi:\tlarge\n");
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 1.0);
+    setResources("Xft.dpi:\t144\n");
+    setenv("GDK_SCALE", "2", 1);
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 2.0) << "GDK_SCALE comes first";
+    setenv("GDK_SCALE", "two", 1);
+    EXPECT_EQ(PlatformTopLevelWindow::desktopScale(), 1.5) << "a bad GDK_SCALE says nothing";
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    if (saved != nullptr) {
+        setenv("GDK_SCALE", saved, 1);
+    } else {
+        unsetenv("GDK_SCALE");
+    }
 }
 
 TEST(TopLevelWithoutDisplay, AnswersNull) {

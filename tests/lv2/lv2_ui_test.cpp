@@ -1,7 +1,9 @@
 // The UI module as hosts load it, on the display that run_with_xvfb.sh
 // gives: embedded in a parent window the test makes, with the size it asks
 // the host for, and for a host that cannot embed a top-level window of its
-// own through the show interface. One thread, the UI thread.
+// own through the show interface; at the host's scale factor, drags and
+// clicks at scaled coordinates (xdotool), and the sizes the host's window
+// takes. One thread, the UI thread.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -9,11 +11,17 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -28,13 +36,22 @@ constexpr int kHeight = 290;
 
 struct HostSide {
     std::vector<uint32_t> writtenPorts;
+    std::map<uint32_t, float> portValues;  // the last float written to each port
     int askedWidth = 0;
     int askedHeight = 0;
 };
 
-void writePort(LV2UI_Controller controller, uint32_t port, uint32_t /*size*/, uint32_t /*protocol*/,
-               const void* /*buffer*/) {
-    static_cast<HostSide*>(controller)->writtenPorts.push_back(port);
+void writePort(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,
+               const void* buffer) {
+    auto* host = static_cast<HostSide*>(controller);
+    host->writtenPorts.push_back(port);
+    if (protocol == 0 && size == sizeof(float) && buffer != nullptr) {
+        std::memcpy(&host->portValues[port], buffer, sizeof(float));
+    }
+}
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
 }
 
 int resizeTo(LV2UI_Feature_Handle handle, int width, int height) {
@@ -101,6 +118,13 @@ protected:
             list.push_back(&parentFeature);
         }
         list.push_back(&resizeFeature);
+        if (scaleFactor > 0.0F) {
+            options[0] = {LV2_OPTIONS_INSTANCE,       0,
+                          urids(LV2_UI__scaleFactor), sizeof(float),
+                          urids(LV2_ATOM__Float),     &scaleFactor};
+            options[1] = {};
+            list.push_back(&optionsFeature);
+        }
         list.push_back(nullptr);
         return descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
                                        writePort, &host, widget, list.data());
@@ -115,6 +139,10 @@ protected:
     LV2_Feature mapFeature{LV2_URID__map, urids.featureData()};
     LV2_Feature resizeFeature{LV2_UI__resize, &resize};
     LV2_Feature parentFeature{};
+    // Above 0: the host passes it as ui:scaleFactor.
+    float scaleFactor = 0.0F;
+    std::array<LV2_Options_Option, 2> options{};
+    LV2_Feature optionsFeature{LV2_OPTIONS__options, options.data()};
 };
 
 TEST_F(Lv2Ui, EmbedsInTheHostsWindowAtItsFixedSizeAndAsksForItsValues) {
@@ -213,6 +241,99 @@ TEST_F(Lv2Ui, RefusesAnotherPluginAndAHostWithoutUridMap) {
     EXPECT_EQ(descriptor->instantiate(descriptor, lv2_uris::kPlugin, LUMIVOX_LV2_BUNDLE_DIR,
                                       writePort, &host, &widget, none.data()),
               nullptr);
+}
+
+// The host's scale factor as ui:scaleFactor: the size the window takes and
+// asks for, a drag and a click at scaled coordinates that write what they
+// write at 1, and later sizes from the host's ui:resize and options.
+TEST_F(Lv2Ui, AtTheHostsScaleFactorTheSizeAndTheClicksFollowIt) {
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    const auto* resizeInterface =
+        static_cast<const LV2UI_Resize*>(descriptor->extension_data(LV2_UI__resize));
+    const auto* optionsInterface = static_cast<const LV2_Options_Interface*>(
+        descriptor->extension_data(LV2_OPTIONS__interface));
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(resizeInterface, nullptr);
+    ASSERT_NE(optionsInterface, nullptr);
+    const uint32_t notePort = lv2_ports::paramPort(kParamNote);
+    std::map<float, float> clickedNote;  // by scale
+    for (const float scale : {1.0F, 2.0F}) {
+        SCOPED_TRACE(scale);
+        scaleFactor = scale;
+        host = HostSide{};
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;  // at the screen's corner, for xdotool
+        const Window parent =
+            XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1200, 1000, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        LV2UI_Widget widget = nullptr;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): ui:parent carries the window as a pointer
+        LV2UI_Handle ui =
+            instantiate(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), &widget);
+        ASSERT_NE(ui, nullptr);
+        const int width = static_cast<int>(std::lround(kWidth * scale));
+        const int height = static_cast<int>(std::lround(kHeight * scale));
+        EXPECT_EQ(host.askedWidth, width);
+        EXPECT_EQ(host.askedHeight, height);
+        const auto child = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+        const auto childSize = [&] {
+            XWindowAttributes now{};
+            XGetWindowAttributes(display, child, &now);
+            return std::pair{now.width, now.height};
+        };
+        EXPECT_EQ(childSize(), std::pair(width, height));
+        const auto pump = [&] {
+            for (int i = 0; i < 8; ++i) {
+                XSync(display, False);
+                idle->idle(ui);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+        };
+        pump();
+        const auto at = [scale](int logical) {
+            return std::to_string(static_cast<int>(std::lround(logical * scale)));
+        };
+        ASSERT_TRUE(xdotool("mousemove " + at(61) + " " + at(64) + " mousedown 1 mousemove " +
+                            at(180) + " " + at(64) + " mousemove " + at(340) + " " + at(64) +
+                            " mouseup 1"));
+        pump();
+        ASSERT_TRUE(host.portValues.contains(notePort));
+        const float top = host.portValues[notePort];
+        ASSERT_TRUE(xdotool("mousemove " + at(150) + " " + at(64) + " click 1"));
+        pump();
+        EXPECT_LT(host.portValues[notePort], top);
+        clickedNote[scale] = host.portValues[notePort];
+
+        // The host's window dragged larger: the editor fills what its aspect
+        // allows and says so; a scale from the options does the same.
+        EXPECT_EQ(resizeInterface->ui_resize(ui, 1100, 870), 0);
+        EXPECT_EQ(childSize(), std::pair(1080, 870));
+        EXPECT_EQ(host.askedWidth, 1080);
+        EXPECT_EQ(host.askedHeight, 870);
+        EXPECT_NE(resizeInterface->ui_resize(ui, 0, 870), 0);
+        EXPECT_EQ(childSize(), std::pair(1080, 870));
+        float two = 2.0F;
+        const std::array<LV2_Options_Option, 2> later{
+            LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, urids(LV2_UI__scaleFactor), sizeof(float),
+                               urids(LV2_ATOM__Float), &two},
+            LV2_Options_Option{}};
+        EXPECT_EQ(optionsInterface->set(ui, later.data()), LV2_OPTIONS_SUCCESS);
+        EXPECT_EQ(childSize(), std::pair(720, 580));
+        EXPECT_EQ(host.askedWidth, 720);
+        EXPECT_EQ(host.askedHeight, 580);
+        // The zoom keys (the window has the keyboard since the click).
+        ASSERT_TRUE(xdotool("key ctrl+minus"));
+        pump();
+        EXPECT_EQ(childSize(), std::pair(630, 508));
+        EXPECT_EQ(host.askedWidth, 630);
+        EXPECT_EQ(host.askedHeight, 508);
+        descriptor->cleanup(ui);
+        XDestroyWindow(display, parent);
+    }
+    EXPECT_EQ(clickedNote[2.0F], clickedNote[1.0F]) << "the click at 2 landed elsewhere";
 }
 
 }  // namespace

@@ -216,6 +216,11 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
     EXPECT_EQ(options.midiChannel, 15);  // as in the status byte
     EXPECT_FALSE(parseStandaloneOptions({}).jackNameGiven);
     EXPECT_FALSE(parseStandaloneOptions({}).midiChannel) << "every channel by default";
+    EXPECT_FALSE(parseStandaloneOptions({}).windowScale) << "the desktop's by default";
+    for (const auto& [text, scale] :
+         {std::pair{"1", 1.0}, {"1.5", 1.5}, {"2", 2.0}, {"4", 4.0}, {"1.25", 1.25}}) {
+        EXPECT_EQ(parseStandaloneOptions({"--scale", text}).windowScale, scale) << text;
+    }
     EXPECT_EQ(parseStandaloneOptions({"--channel", "1"}).midiChannel, 0);
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
@@ -233,6 +238,14 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
         {{"--channel", "3x"}, "from 1 to 16, not '3x'"},
         {{"--channel", "-1"}, "from 1 to 16, not '-1'"},
         {{"--channel", ""}, "from 1 to 16, not ''"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "0.5"}, "--scale takes a factor from 1 to 4, such as 1.5, not '0.5'"},
+        {{"--scale", "5"}, "from 1 to 4, such as 1.5, not '5'"},
+        {{"--scale", "2x"}, "not '2x'"},
+        {{"--scale", "-2"}, "not '-2'"},
+        {{"--scale", "1,5"}, "not '1,5'"},
+        {{"--scale", ""}, "not ''"},
+        {{"--scale", "nan"}, "not 'nan'"},
     };
     for (const auto& [arguments, message] : bad) {
         try {

@@ -2,10 +2,12 @@
 // the top-level window titled "Lumivox" at the editor's size, the editor
 // inside it changing the instrument while the audio thread changes it too,
 // and the close button (WM_DELETE_WINDOW, as a window manager sends it)
-// ending the program with the state saved.
+// ending the program with the state saved; the window at --scale and at
+// the desktop's scale, and a drag at scaled coordinates.
 // A screenshot of the window lands in the build folder. Needs DISPLAY.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -141,5 +143,80 @@ TEST(StandaloneWindow, ShowsTheEditorAndEndsWithTheStateSavedWhenClosed) {
     EXPECT_EQ(state->plain[kParamNote], 1048.0F);
     EXPECT_EQ(state->plain[kParamMidi], 0.0F);
     EXPECT_LT(state->plain[kParamVolume], 1.0F) << "the peak guard never acted";
+    XCloseDisplay(display);
+}
+
+// The window's scale from --scale, and else from the desktop: Xft.dpi in the
+// resource database on the root window, as desktops set it, or GDK_SCALE
+// over it. At --scale 2 a drag at doubled coordinates moves Note.
+TEST(StandaloneWindow, TakesTheScaleOfTheCommandLineOrTheDesktop) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X server in DISPLAY";
+    JackTestServer server;
+    ASSERT_TRUE(server.isReady());
+    const Window root = DefaultRootWindow(display);
+    const std::string resources = "Xft.dpi:\t144\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string gdkScale;  // empty: unset
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {{}, "", 540, 435},                 // Xft.dpi 144
+        {{}, "2", 720, 580},                // over Xft.dpi
+        {{"--scale", "1"}, "2", 360, 290},  // over both
+        {{"--scale", "2"}, "", 720, 580},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ScratchFolder folder;
+        std::vector<std::string> arguments{
+            "--fresh", "--no-connect", "--state", folder.file("scale.state"), "--set", "MIDI=off"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        LumivoxProcess lumivox(arguments,
+                               {{"JACK_DEFAULT_SERVER", server.name()},
+                                {"JACK_NO_START_SERVER", "1"},
+                                {"GDK_SCALE", c.gdkScale}},
+                               folder);
+        ASSERT_TRUE(lumivox.waitForLine("JACK client", 3s)) << lumivox.err();
+        const std::optional<Window> window = topLevelNamed(display, "Lumivox", 2s);
+        ASSERT_TRUE(window) << "no top-level window titled Lumivox";
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(display, *window, &attributes), 0);
+        EXPECT_EQ(attributes.width, c.width);
+        EXPECT_EQ(attributes.height, c.height);
+        if (c.width == 720 && c.arguments.size() == 2) {
+            XMoveWindow(display, *window, 0, 0);
+            XSync(display, False);
+            std::this_thread::sleep_for(150ms);
+            savePng(display, *window, 720, 580,
+                    LUMIVOX_TEST_OUTPUT_DIR "/standalone_window_at_2.png");
+            ASSERT_TRUE(xdotool(
+                "mousemove 122 128 mousedown 1 mousemove 360 128 mousemove 680 128 mouseup 1"));
+            std::this_thread::sleep_for(150ms);
+            // The zoom keys resize the program's own window.
+            ASSERT_TRUE(xdotool("key ctrl+minus"));
+            std::this_thread::sleep_for(150ms);
+            ASSERT_NE(XGetWindowAttributes(display, *window, &attributes), 0);
+            EXPECT_EQ(attributes.width, 630);
+            EXPECT_EQ(attributes.height, 508);
+        }
+        lumivox.signal(SIGTERM);
+        EXPECT_EQ(lumivox.waitForExit(2s), 0) << lumivox.err();
+        if (c.width == 720 && c.arguments.size() == 2) {
+            const std::string text = textOf(folder.file("scale.state"));
+            const std::optional<InstrumentState> state = state_format::decode(
+                std::vector<uint8_t>(text.begin(), text.end()), Instrument::defaultState());
+            ASSERT_TRUE(state);
+            EXPECT_EQ(state->plain[kParamNote], 1048.0F) << "the drag at 2 missed Note";
+        }
+        XSync(display, False);
+    }
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
     XCloseDisplay(display);
 }

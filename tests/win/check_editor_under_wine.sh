@@ -2,9 +2,10 @@
 # Opens the editor of each Windows build's module in the render host's own
 # window under Wine on a virtual display: the host finds the 360 by 290
 # window, clicks and drags its controls through window messages, picks a
-# native menu entry, and sees the parameters change; the module's debugger
-# output must carry one line per control row for each of the three openings
-# (one into a handle that is no window, two into the host's window).
+# native menu entry, and sees the parameters change; in a host that resizes
+# windows it zooms with Ctrl and + and drags at the new scale; the module's
+# debugger output must carry one line per control row for each of the four
+# openings (one into a handle that is no window, three into the host's window).
 # A screenshot of each build's window stays in the work folder. Exits 77
 # (skipped) when the Windows builds, Wine or Xvfb are missing, unless
 # LUMIVOX_REQUIRE_WINDOWS=1.
@@ -33,7 +34,7 @@ run_with_xvfb="$(dirname "$0")/../editor/run_with_xvfb.sh"
 source "$(dirname "$0")/wine_env.sh"
 
 rows=10
-openings=3
+openings=4
 status=0
 for build in "$@"; do
   build=$(realpath "$build")

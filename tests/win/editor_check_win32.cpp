@@ -193,6 +193,61 @@ bool automated(const RecordingHost& host, int32_t index, float value) {
     return false;
 }
 
+// A host that resizes plug-in windows (canDo "sizeWindow"): at the
+// system's 96 DPI the editor opens at 360 by 290; Ctrl and + (the key state
+// set as the keyboard would) asks the host for 450 by 363, scale 1.25, and
+// a drag at scaled coordinates reaches Note's end.
+void checkZoomInAResizingHost(RecordingHost& recorder, AEffect* effect, HWND host,
+                              EditorCheck& check) {
+    auto fail = [&check](const std::string& what) { check.failures.push_back(what); };
+    recorder.resizesWindows = true;
+    recorder.calls.clear();
+    effect_calls::dispatch(effect, effEditOpen, 0, 0, host, 0.0F);
+    pump(effect, std::chrono::milliseconds(300));
+    HWND editor = findEditorWindow(host);
+    if (editor == nullptr || !recorder.callsOf(audioMasterSizeWindow).empty()) {
+        fail("in a host that resizes windows, at 96 DPI, the editor did not open at 360 by 290");
+        effect_calls::dispatch(effect, effEditClose, 0, 0, nullptr, 0.0F);
+        return;
+    }
+    std::array<BYTE, 256> keys{};
+    GetKeyboardState(keys.data());
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys.data());
+    SendMessageA(editor, WM_KEYDOWN, VK_OEM_PLUS, 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys.data());
+    pump(effect, std::chrono::milliseconds(100));
+    const std::vector<HostCall> asked = recorder.callsOf(audioMasterSizeWindow);
+    RECT client{};
+    GetClientRect(editor, &client);
+    ERect* rect = nullptr;
+    effect_calls::dispatch(effect, effEditGetRect, 0, 0, static_cast<void*>(&rect), 0.0F);
+    if (asked.size() != 1 || asked[0].index != 450 || asked[0].value != 363 ||
+        client.right != 450 || client.bottom != 363 || rect == nullptr || rect->right != 450 ||
+        rect->bottom != 363) {
+        fail("Ctrl and + did not ask the host for 450 by 363 and take that size");
+    } else {
+        check.notes.emplace_back(
+            "Ctrl and +: the host was asked for 450 by 363, and the window "
+            "and effEditGetRect took it");
+    }
+    effect_calls::setParameter(effect, kParamNote, 0.0F);
+    pump(effect, std::chrono::milliseconds(100));
+    constexpr double kScale = 1.25;
+    const auto scaled = [](double logical) { return static_cast<LONG>(logical * kScale + 0.5); };
+    drag(editor, {scaled(kSliderLeft + kHandleWidth / 2), scaled(kNoteRowY)},
+         {450 - 5, scaled(kNoteRowY)});
+    pump(effect, std::chrono::milliseconds(100));
+    if (effect_calls::getParameter(effect, kParamNote) != 1.0F) {
+        fail("at scale 1.25 a drag at scaled coordinates did not take Note to its end");
+    } else {
+        check.notes.emplace_back("at 1.25: dragged Note at scaled coordinates to its end");
+    }
+    effect_calls::dispatch(effect, effEditClose, 0, 0, nullptr, 0.0F);
+    recorder.resizesWindows = false;
+}
+
 }  // namespace
 
 EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& screenshotPath) {
@@ -310,6 +365,7 @@ EditorCheck checkEditor(effect_calls::EntryPoint entry, const std::string& scree
                                   ": closed, its window gone");
         }
     }
+    checkZoomInAResizingHost(recorder, effect, host, check);
     DestroyWindow(host);
     call(effClose);
     return check;

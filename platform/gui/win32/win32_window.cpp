@@ -202,6 +202,11 @@ private:
             // Tab, Enter and the arrows come to us, not to a host's dialog.
             return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_KEYDOWN: {
+            if (const uint32_t zoomKey = zoomCharacterOf(wParam);
+                zoomKey != 0 && GetKeyState(VK_CONTROL) < 0) {
+                client.onKey(GuiKey::Character, zoomKey, kControlModifier);
+                return 0;
+            }
             const GuiKey key = keyOf(wParam);
             if (key == GuiKey::Character) {
                 return DefWindowProcA(hwnd, message, wParam, lParam);  // WM_CHAR follows
@@ -227,6 +232,11 @@ private:
                 ReleaseCapture();
             }
             client.onPointerUp(where);
+            return 0;
+        case kDpiChangedAfterParent:
+            // The host's window moved to a screen of another DPI (only a
+            // per-monitor aware host's windows hear this).
+            client.onSystemScale(PlatformWindow::systemScaleOf(hwnd));
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
@@ -257,6 +267,27 @@ private:
         const CRect area = client.paint(context, !paintedOnce);
         paintedOnce = true;
         return area;
+    }
+
+    // WM_DPICHANGED_AFTERPARENT, which older SDK headers lack.
+    static constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
+    // The character a zoom key stands for with Ctrl, whatever the layout
+    // makes of it with Ctrl held (often no character at all); 0 for others.
+    static uint32_t zoomCharacterOf(WPARAM virtualKey) {
+        switch (virtualKey) {
+        case VK_OEM_PLUS:
+        case VK_ADD:
+            return U'+';
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            return U'-';
+        case '0':
+        case VK_NUMPAD0:
+            return U'0';
+        default:
+            return 0;
+        }
     }
 
     static GuiKey keyOf(WPARAM virtualKey) {
@@ -316,9 +347,51 @@ std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect
     return window;
 }
 
+namespace {
+
+// GetDpiForWindow exists from Windows 10 1607 on; looked up at run time so
+// that the module loads on older systems and imports only what every
+// Windows has.
+using DpiForWindow = UINT(WINAPI*)(HWND);
+
+DpiForWindow dpiForWindowCall() {
+    static const DpiForWindow call = [] {
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        return user32 != nullptr ? reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "GetDpiForWindow")))
+                                 : nullptr;
+    }();
+    return call;
+}
+
+}  // namespace
+
+double PlatformWindow::systemScaleOf(void* parent) {
+    auto* window = static_cast<HWND>(parent);
+    UINT dpi = 0;
+    if (window != nullptr && IsWindow(window) != 0) {
+        if (const DpiForWindow call = dpiForWindowCall(); call != nullptr) {
+            dpi = call(window);
+        }
+    }
+    if (dpi == 0) {
+        // The system's DPI, as a DPI-unaware process sees it: 96 unless the
+        // process declared itself aware.
+        HDC screen = GetDC(nullptr);
+        dpi = screen != nullptr ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)) : 96;
+        if (screen != nullptr) {
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return clampScale(dpi > 0 ? dpi / 96.0 : 1.0);
+}
+
 // Windows front ends all live inside a host's window so far: no top-level
 // window here yet, which a program takes as "no window system".
 std::unique_ptr<PlatformTopLevelWindow> PlatformTopLevelWindow::create(const std::string& /*title*/,
                                                                        const CRect& /*size*/) {
     return nullptr;
 }
+
+// The standalone program, the one caller, has no Windows build.
+double PlatformTopLevelWindow::desktopScale() { return kMinScale; }

@@ -323,3 +323,7 @@ std::unique_ptr<PlatformWindow> PlatformWindow::create(void* parent, const CRect
     return std::make_unique<X11Window>(display, window, size, scale, client,
                                        parentAttributes.visual);
 }
+
+double PlatformWindow::systemScaleOf(void* /*parent*/) {
+    return PlatformTopLevelWindow::desktopScale();
+}

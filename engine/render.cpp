@@ -66,10 +66,12 @@ void ChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& sna
     visit(currentChordType.load(), snapshot.chordType);
     visit(std::bit_cast<uint32_t>(currentGain.load()), snapshot.gainBits);
     visit(midiMode, snapshot.midiMode);
+    visit(glidingVoices.load(), snapshot.glidingVoices);
     for (int32_t v = 0; v < kNumVoices; ++v) {
         const ChordVoice& voice = voices[v];
         visit(std::bit_cast<uint32_t>(voice.frequency.load()), snapshot.frequencyBits[v]);
         visit(std::bit_cast<uint32_t>(velocities[v].load()), snapshot.velocityBits[v]);
+        visit(ratios[v].load(), snapshot.ratioBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
             visit(std::bit_cast<uint32_t>(voice.harmonics[h].load()), snapshot.percentBits[v][h]);
         }
@@ -90,19 +92,31 @@ void ChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapsho
     forEachSetting(sampleRate, midiMode, settings, [](auto bits, auto& field) { field = bits; });
 }
 
-const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice, float frequency,
+const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice,
+                                                      const SettingsSnapshot& settings,
                                                       double sampleRate) {
     VoiceCoefficients& cached = renderState.coefficients[voice];
-    const auto frequencyBits = std::bit_cast<uint32_t>(frequency);
+    // A voice with a ratio turns with its reference's step: partial k's step
+    // is the reference's times k * numerator / denominator, the product exact
+    // and the quotient rounded once, so that partials whose numbers make the
+    // same fraction of the reference get the same step, bit for bit.
+    const uint32_t ratioBits = settings.ratioBits[voice];
+    const int32_t source =
+        ratioBits != 0 ? static_cast<int32_t>(packedRatioReference(ratioBits)) : voice;
+    const uint32_t numerator = ratioBits != 0 ? packedRatioNumerator(ratioBits) : 1U;
+    const uint32_t denominator = ratioBits != 0 ? packedRatioDenominator(ratioBits) : 1U;
+    const uint32_t frequencyBits = settings.frequencyBits[source];
+    const auto frequency = std::bit_cast<float>(frequencyBits);
     const auto sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
-    if (cached.valid && cached.frequencyBits == frequencyBits &&
+    if (cached.valid && cached.frequencyBits == frequencyBits && cached.ratioBits == ratioBits &&
         cached.sampleRateBits == sampleRateBits) {
         return cached;
     }
     const auto omega =
         static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(frequency) / sampleRate);
     for (int k = 1; k <= kNumHarmonics; ++k) {
-        const double step = k * static_cast<double>(omega);
+        const double step = static_cast<double>(omega) * static_cast<double>(k * numerator) /
+                            static_cast<double>(denominator);
         // At or above half the sample rate a partial would alias, and its
         // recursion would no longer stay bounded: it is left silent. So is one
         // just below, whose coefficient rounds to 2, where the recursion grows.
@@ -112,6 +126,7 @@ const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice, float frequ
         cached.epsilon[k - 1] = sounds ? static_cast<double>(epsilon) : 0.0;
     }
     cached.frequencyBits = frequencyBits;
+    cached.ratioBits = ratioBits;
     cached.sampleRateBits = sampleRateBits;
     cached.valid = true;
     return cached;
@@ -137,8 +152,7 @@ void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
             }
             continue;
         }
-        const VoiceCoefficients& coefficients =
-            coefficientsFor(v, std::bit_cast<float>(settings.frequencyBits[v]), sampleRate);
+        const VoiceCoefficients& coefficients = coefficientsFor(v, settings, sampleRate);
         // In MIDI mode every voice plays voice 0's levels.
         const uint32_t* percent = settings.percentBits[settings.midiMode ? 0 : v];
         for (int h = 0; h < kNumHarmonics; ++h) {

@@ -55,6 +55,7 @@ bool Editor::open(void* parentWindow) {
     addValueLabels(*window, images);
     addMenu(*window, kParamChords, kChordMenuRect);
     addMenu(*window, kParamSelect, kVoiceMenuRect);
+    addMenu(*window, kParamTuning, kTuningMenuRect);
     for (CBitmap* image : images) {
         image->forget();
     }

@@ -23,6 +23,8 @@ inline constexpr int32_t kValueWidth = 80;
 
 inline constexpr CRect kChordMenuRect{40, 210, 85, 235};
 inline constexpr CRect kVoiceMenuRect{200, 210, 300, 235};
+// Tuning, added later, takes the gap between the two menus.
+inline constexpr CRect kTuningMenuRect{105, 210, 180, 235};
 // The strip below the menus holds the row of Smooth, added after the others,
 // so that the window keeps its size and every older row its place.
 inline constexpr int32_t kSmoothRowTop = 252;

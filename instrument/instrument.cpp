@@ -162,8 +162,26 @@ void Instrument::applyParameter(int32_t index, float normalized) {
     case kParamSmooth:
         engine.setSmoothTime(paramValue(kParamSmooth));
         break;
+    case kParamTuning:
+        applyTuning(normalized);
+        if (engine.chordType() != kChordMidiVoices) {
+            engine.updateChordFrequencies();
+        }
+        break;
     default:  // Bypass and Peaking are read where they act
         break;
+    }
+}
+
+void Instrument::applyTuning(float position) {
+    // A value that names no entry changes nothing, as in the chord menu.
+    for (const int32_t mode : {kTuningEqual, kTuningJust}) {
+        if (position == static_cast<float>(mode)) {
+            tuning = mode;
+            engine.setJustChords(mode == kTuningJust);
+            // The held notes belong to the audio thread, which retunes them.
+            notesNeedTuning.store(true, std::memory_order_relaxed);
+        }
     }
 }
 

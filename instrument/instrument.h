@@ -24,6 +24,9 @@
 #include "relaxed.h"
 
 constexpr int kNumVoiceSlots = 5;
+
+// The entries of the Tuning menu.
+enum TuningMode : int32_t { kTuningEqual = 0, kTuningJust = 1 };
 constexpr int kOverflowSlot = kNumVoiceSlots;  // takes a note that finds no slot; never read
 
 class Instrument final : public InstrumentControls {
@@ -114,6 +117,14 @@ private:
     void takeChange(int32_t index, float normalized, float plain);
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
+    void applyTuning(float position);
+    // Audio thread: the pitch of the note in a slot, with its ratio over the
+    // lowest held note's slot in just intonation.
+    struct SlotTuning {
+        float frequency;
+        VoiceRatio ratio;
+    };
+    [[nodiscard]] SlotTuning slotTuning(int32_t slot, int32_t lowestSlot) const;
     void takeNote(int32_t status, int32_t note, int32_t velocity);
     // Audio thread: whether a released slot may take a new pitch, and which
     // released slot still fading a new note takes (freeSlot when none fits).
@@ -153,6 +164,14 @@ private:
     std::array<bool, kNumVoiceSlots + 1> heldByPedal{};
     bool sustainDown = false;
     Relaxed<bool> notesSeen{false};
+    // The note each slot last held, so that a held note whose tuning changes
+    // (a new lowest note in just intonation) glides, and a key pressed again
+    // finds its fading slot. Audio thread.
+    std::array<int32_t, kNumVoiceSlots> tunedNotes{-1, -1, -1, -1, -1};
+    Relaxed<int32_t> tuning{kTuningEqual};
+    // Set where the tuning changes, for the audio thread to retune the held
+    // notes at its next call.
+    std::atomic<bool> notesNeedTuning{false};
 
     // Writers of settings count here before and after, so that a snapshot can
     // tell that none ran while it read.

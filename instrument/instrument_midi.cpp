@@ -5,6 +5,7 @@
 // at its pitch, and is free again once it is silent. Runs on the thread that
 // delivers events (the audio thread); bounded work per event, nothing
 // allocated.
+#include <array>
 #include <cmath>
 
 #include "instrument.h"
@@ -13,6 +14,37 @@
 namespace {
 
 constexpr int32_t kSustainDownFrom = 64;
+
+// Just intonation of each interval over the lowest held note, by semitones
+// within the octave.
+struct Interval {
+    uint32_t numerator;
+    uint32_t denominator;
+};
+constexpr std::array<Interval, 12> kJustIntervals{{{1, 1},
+                                                   {16, 15},
+                                                   {9, 8},
+                                                   {6, 5},
+                                                   {5, 4},
+                                                   {4, 3},
+                                                   {7, 5},
+                                                   {3, 2},
+                                                   {8, 5},
+                                                   {5, 3},
+                                                   {7, 4},
+                                                   {15, 8}}};
+
+// The interval's ratio times its octaves, reduced.
+VoiceRatio justRatio(int32_t semitones, int32_t reference) {
+    const Interval interval = kJustIntervals[static_cast<size_t>(semitones % 12)];
+    uint32_t numerator = interval.numerator << static_cast<uint32_t>(semitones / 12);
+    uint32_t denominator = interval.denominator;
+    while (numerator % 2 == 0 && denominator % 2 == 0) {
+        numerator /= 2;
+        denominator /= 2;
+    }
+    return {reference, numerator, denominator};
+}
 
 }  // namespace
 
@@ -102,7 +134,7 @@ int32_t Instrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
         if (voiceNotes[slot] != -1 || slotFaded(slot)) {
             continue;
         }
-        if (engine.voiceFrequency(slot) == frequency) {
+        if (engine.voiceFrequency(slot) == frequency || tunedNotes[slot] == note) {
             return slot;
         }
         if (quietest == kOverflowSlot || engine.voiceWeight(slot) < engine.voiceWeight(quietest)) {
@@ -145,18 +177,46 @@ void Instrument::releaseSlot(int32_t slot) {
     heldByPedal[slot] = false;
 }
 
+Instrument::SlotTuning Instrument::slotTuning(int32_t slot, int32_t lowestSlot) const {
+    const int32_t note = voiceNotes[slot];
+    const float own = noteFrequency(note);
+    if (tuning != kTuningJust || lowestSlot < 0 || slot == lowestSlot) {
+        return {own, {}};
+    }
+    const VoiceRatio ratio = justRatio(note - voiceNotes[lowestSlot], lowestSlot);
+    const double lowest = noteFrequency(voiceNotes[lowestSlot]);
+    return {static_cast<float>(lowest * ratio.numerator / ratio.denominator), ratio};
+}
+
 void Instrument::updateVoicesFromNotes() {
+    int32_t lowestSlot = -1;
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 &&
+            (lowestSlot < 0 || voiceNotes[slot] < voiceNotes[lowestSlot])) {
+            lowestSlot = slot;
+        }
+    }
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
-            // A fading slot keeps its pitch until it is taken again.
+            // A fading slot keeps its pitch until it is taken again, as its
+            // own: the note it was tuned over may take another pitch.
+            engine.setVoiceRatio(slot, {});
+            engine.setVoiceGlides(slot, false);
             if (engine.smoothTime() == 0.0F) {
                 engine.setVoiceFrequency(slot, 0.0F);
             }
             engine.setVelocity(slot, 0.0F);
         } else {
-            engine.setVoiceFrequency(slot, noteFrequency(voiceNotes[slot]));
+            const SlotTuning tuned = slotTuning(slot, lowestSlot);
+            // A held note that another note retunes moves to its new pitch;
+            // a new one starts at its own.
+            engine.setVoiceGlides(slot,
+                                  tuning == kTuningJust && tunedNotes[slot] == voiceNotes[slot]);
+            engine.setVoiceFrequency(slot, tuned.frequency);
+            engine.setVoiceRatio(slot, tuned.ratio);
             engine.setVelocity(slot, static_cast<float>(voiceVelocities[slot] / 127.0));
             notesSeen = true;
+            tunedNotes[slot] = voiceNotes[slot];
         }
     }
 }

@@ -128,6 +128,7 @@ void Instrument::applyStateToEngine(const InstrumentState& state) {
         }
     }
     engine.setChordType(state.chordType);
+    applyTuning(state.normalized[kParamTuning]);
     // Tuned as the chord menu tunes; in MIDI mode the held notes keep theirs.
     if (state.chordType != kChordMidiVoices) {
         engine.setVoiceFrequency(0, state.plain[kParamNote]);

@@ -24,8 +24,8 @@ constexpr Tag kTagChecksum{'C', 'R', 'C', '4'};
 // A field added by a later minor version gets a version of its own here.
 constexpr uint16_t kChecksumSince = 1;
 // How many parameters the parameter fields of each minor version hold: a
-// version adds parameters behind the older ones (2: Smooth).
-constexpr std::array<uint32_t, state_format::kMinorVersion + 1> kParamsHeldBy{12, 12, 13};
+// version adds parameters behind the older ones (2: Smooth, 3: Tuning).
+constexpr std::array<uint32_t, state_format::kMinorVersion + 1> kParamsHeldBy{12, 12, 13, 14};
 static_assert(kParamsHeldBy.back() == kNumParams, "a new parameter needs a new minor version");
 
 uint32_t paramsHeldBy(uint16_t minor) {

@@ -10,7 +10,8 @@
 // required in a form of that version or newer: its absence means damage, not
 // an older writer. From minor version 1 on the last field is a checksum
 // (CRC-32) of every byte before it, so that damage anywhere is refused whole.
-// From minor version 2 on the parameter fields hold Smooth, the 13th value.
+// From minor version 2 on the parameter fields hold Smooth, the 13th value;
+// from kTuningSince on Tuning too.
 // A form restores the parameters it does not hold (those newer than its
 // writer) at their neutral values, which play as the instrument did before
 // they existed.
@@ -43,7 +44,9 @@ struct InstrumentState {
 namespace state_format {
 
 inline constexpr uint16_t kMajorVersion = 1;
-inline constexpr uint16_t kMinorVersion = 2;
+inline constexpr uint16_t kMinorVersion = 3;
+// The first minor version whose parameter fields hold Tuning.
+inline constexpr uint16_t kTuningSince = 3;
 // The most bytes of the form as this version writes it (the name's length
 // varies): the header, then per field its tag and length and its payload:
 // normalized and plain values, levels, chord type, name, checksum.

@@ -19,6 +19,7 @@ enum ParamIndex : int32_t {
     kParamSelect,
     // Added after the twelve so that their indices keep their meaning.
     kParamSmooth,
+    kParamTuning,
     kNumParams
 };
 

@@ -26,6 +26,7 @@
 namespace {
 
 // The menus' entries as users know them.
+constexpr std::array<const char*, 2> kTuningMenuTexts{"Equal", "Just"};
 constexpr std::array<const char*, 5> kChordMenuTexts{"DUR", "MOL", "TON", "DUR7", "DUR12"};
 constexpr std::array<const char*, 6> kVoiceMenuTexts{"All the same", "First",  "Second",
                                                      "Third",        "Fourth", "Fifth"};
@@ -107,7 +108,7 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
         ASSERT_TRUE(instance.paramInfo(static_cast<uint32_t>(i), info));
         EXPECT_EQ(info.id, static_cast<clap_id>(i));
         EXPECT_STREQ(info.name, kParamDefaults[i].name);
-        const bool menu = i == kParamChords || i == kParamSelect;
+        const bool menu = i == kParamChords || i == kParamSelect || i == kParamTuning;
         const bool onOff = kParamDefaults[i].kind == ParamKind::Switch;
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, menu || onOff);
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, i == kParamBypass);
@@ -115,6 +116,7 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
         EXPECT_EQ(info.min_value, 0.0);
         const double top = i == kParamChords   ? kChordMenuTexts.size() - 1.0
                            : i == kParamSelect ? kVoiceMenuTexts.size() - 1.0
+                           : i == kParamTuning ? kTuningMenuTexts.size() - 1.0
                                                : 1.0;
         EXPECT_EQ(info.max_value, top);
         // A new instance starts where the description says it does.
@@ -129,7 +131,8 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
 TEST_F(ClapPlugin, MenuTextsAreTheEntryNamesBothWays) {
     for (const auto& [index, entries] :
          {std::pair{kParamChords, std::span<const char* const>(kChordMenuTexts)},
-          std::pair{kParamSelect, std::span<const char* const>(kVoiceMenuTexts)}}) {
+          std::pair{kParamSelect, std::span<const char* const>(kVoiceMenuTexts)},
+          std::pair{kParamTuning, std::span<const char* const>(kTuningMenuTexts)}}) {
         for (size_t e = 0; e < entries.size(); ++e) {
             const auto id = static_cast<clap_id>(index);
             EXPECT_EQ(instance.valueText(id, static_cast<double>(e)), entries[e]);

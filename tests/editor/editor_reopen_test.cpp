@@ -18,5 +18,6 @@ TEST_F(EditorTest, OpeningAgainWithoutClosingReleasesTheEarlierWindow) {
     constexpr size_t kAllowance = size_t{64} * 1024;
     EXPECT_LT(after, before + kAllowance) << "heap in use grew from " << before << " to " << after;
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 46U);
+    // Eleven rows of four views each, and three menus.
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 47U);
 }

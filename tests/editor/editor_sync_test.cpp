@@ -329,6 +329,7 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesTheSameWindow) {
         editor->close();
     }
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 46U);
+    // Eleven rows of four views each, and three menus.
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 47U);
     EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), reportsOf(audioMasterEndEdit).size());
 }

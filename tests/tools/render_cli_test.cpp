@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "keyboard_performance.h"
+#include "param_ids.h"
 #include "smf_builder.h"
 #include "tool_process.h"
 #include "wav_measure.h"
@@ -138,7 +139,7 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 14U) << run.out;
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kNumParams) + 1) << run.out;
     const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+([-+.e0-9]+)\s+(.+)$)");
     const std::vector<std::vector<std::string>> expected{
         {"0", "Bypass", "", "On", "1", "On"},
@@ -147,6 +148,7 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
         {"10", "Akordy", "", "3.000000", "3", "DUR7"},
         {"11", "Vyber", "", "0.000000", "0", "All the same"},
         {"12", "Smooth", "ms", "5.000000", "0.1", "5.000000 ms"},
+        {std::to_string(kParamTuning), "Tuning", "", "0.000000", "0", "Equal"},
     };
     for (const auto& want : expected) {
         std::smatch got;
@@ -403,7 +405,7 @@ TEST_F(RenderTool, TheProgressBarShowsOnlyOnATerminalForLongRenders) {
 struct BadInput {
     const char* what;
     std::vector<std::string> arguments;  // "@" stands for the scratch directory
-    const char* message;
+    std::string message;
 };
 
 TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
@@ -429,7 +431,9 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
-        {"index out of range", {"--set", "13=0.5"}, "parameter index 13 is outside 0 to 12"},
+        {"index out of range",
+         {"--set", std::to_string(kNumParams) + "=0.5"},
+         "parameter index " + std::to_string(kNumParams) + " is outside 0 to " + std::to_string(kNumParams - 1)},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
         {"missing MIDI file",
          {"--midi", "@/absent.mid"},

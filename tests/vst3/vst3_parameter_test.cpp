@@ -47,10 +47,11 @@ TEST_F(Vst3Parameters, EveryRowOfTheTableIsListedWithItsStepsAndFlags) {
         EXPECT_EQ(title(info), row.name);
         EXPECT_EQ(info.flags & V3_PARAM_IS_HIDDEN, 0);
         EXPECT_EQ((info.flags & V3_PARAM_IS_BYPASS) != 0, i == kParamBypass);
-        const bool menu = i == kParamChords || i == kParamSelect;
+        const bool menu = i == kParamChords || i == kParamSelect || i == kParamTuning;
         EXPECT_EQ((info.flags & V3_PARAM_IS_LIST) != 0, menu);
         const int32_t steps = i == kParamChords               ? 4
                               : i == kParamSelect             ? 5
+                              : i == kParamTuning             ? 1
                               : row.kind == ParamKind::Switch ? 1
                                                               : 0;
         EXPECT_EQ(info.step_count, steps);

@@ -144,6 +144,18 @@ private:
     void endEveryRamp();
     const VoiceCoefficients& coefficientsFor(int32_t voice, const SettingsSnapshot& settings,
                                              double sampleRate);
+    // Pitch glides (render_glide.cpp). At a new layout: whether the entry's
+    // oscillator on the channel glides from the coefficient it last turned
+    // with to its new one (and so keeps its state for now).
+    bool fitGlide(int32_t slot, int32_t channel, float lastEpsilon, double target, int32_t frames);
+    // Renders a call whose channel has glides running, in steps at which the
+    // gliding coefficients move; the layout's coefficients stand again after.
+    bool renderGliding(int32_t frames, float* out, int32_t channel, double sampleRate);
+    bool renderSteadyOrRamped(int32_t frames, float* out, int32_t channel);
+    // Whether both channels' glides and last coefficients are alike, so that
+    // one channel may take the other's run; and channel 1 taking it.
+    [[nodiscard]] bool glidesAlike() const;
+    void followChannelZeroGlides();
     // Copies a channel's states into the block; returns whether the two
     // channels' states are the same.
     bool gatherStates(int32_t channel);

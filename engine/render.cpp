@@ -15,10 +15,12 @@
 #include <numbers>
 
 #include "chord_engine.h"
+#include "keep_amplitude.h"
 #include "kernel/kernel_select.h"
 
 namespace {
 
+using lumivox::keepAmplitude;
 using lumivox::kernel::KernelBlock;
 using lumivox::kernel::kPaddedPartials;
 
@@ -26,25 +28,6 @@ constexpr double kLevelScale = 250.0;
 // Ten seconds at the highest rates: far past any smoothing time, and no
 // frame count overflows.
 constexpr double kLongestRampFrames = 2.0e6;
-
-// The recursion holds c^2 + s^2 - eps*c*s constant, so after a retune the same
-// state stands for another amplitude; over many retunes that change compounds
-// until the oscillator overflows. Rescaling the state to the constant it had
-// keeps the amplitude; an unchanged coefficient leaves the state untouched.
-void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
-    if (oldEpsilon == newEpsilon) {
-        return;
-    }
-    const double cw = c;
-    const double sw = s;
-    const double before = cw * cw + sw * sw - oldEpsilon * cw * sw;
-    const double after = cw * cw + sw * sw - newEpsilon * cw * sw;
-    if (before > 0.0 && after > 0.0 && before != after && std::isfinite(before / after)) {
-        const double scale = std::sqrt(before / after);
-        c = static_cast<float>(cw * scale);
-        s = static_cast<float>(sw * scale);
-    }
-}
 
 // An entry's level and velocity, with the copies spread across the widest
 // vector kept in step.
@@ -214,14 +197,18 @@ void ChordEngine::fitChannel(int32_t channel, double sampleRate) {
     const KernelBlock& block = renderState.block;
     const int32_t rampFrames = smoothFrames(sampleRate);
     int32_t longest = 0;
+    renderState.glideFramesLeft[channel] = 0;
     for (int32_t i = 0; i < block.count; ++i) {
         const int slot = renderState.slot[i];
         OscillatorStates& oscillators = voices[slot / kNumHarmonics].oscillators;
         const int h = slot % kNumHarmonics;
         float& lastEpsilon = oscillators.lastEpsilon[h][channel];
-        keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
-                      lastEpsilon, block.epsilon[i]);
-        lastEpsilon = static_cast<float>(block.epsilon[i]);
+        // A gliding oscillator keeps its state: its glide moves it.
+        if (!fitGlide(slot, channel, lastEpsilon, block.epsilon[i], rampFrames)) {
+            keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
+                          lastEpsilon, block.epsilon[i]);
+            lastEpsilon = static_cast<float>(block.epsilon[i]);
+        }
 
         // A new target starts a ramp from wherever the weight is now, also
         // halfway through another; the same target lets a ramp run on.
@@ -295,6 +282,15 @@ bool ChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     int32_t& left = renderState.rampFramesLeft[channel];
     left = left > frames ? left - frames : 0;
     return reachedFullScale;
+}
+
+bool ChordEngine::renderSteadyOrRamped(int32_t frames, float* out, int32_t channel) {
+    namespace kernel = lumivox::kernel;
+    KernelBlock& block = renderState.block;
+    if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
+        return renderRamped(frames, out, channel);
+    }
+    return kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
 }
 
 void ChordEngine::endEveryRamp() {
@@ -435,13 +431,13 @@ void ChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t 
     bool reachedFullScale = false;
     if (reuse && channel == 1 && takeChannelZeroRun(frames, out)) {
         reachedFullScale = renderState.channelZero.reachedFullScale;
+        followChannelZeroGlides();
     } else {
-        KernelBlock& block = renderState.block;
-        const bool channelsEqual = gatherStates(channel);
-        if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
-            reachedFullScale = renderRamped(frames, out, channel);
+        const bool channelsEqual = gatherStates(channel) && glidesAlike();
+        if (renderState.glideFramesLeft[channel] > 0) {
+            reachedFullScale = renderGliding(frames, out, channel, sampleRate);
         } else {
-            reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
+            reachedFullScale = renderSteadyOrRamped(frames, out, channel);
         }
         if (reuse && channel == 0) {
             keepChannelZeroRun(frames, out, channelsEqual, reachedFullScale);

@@ -127,8 +127,9 @@ struct RenderState {
     WeightRamp ramps[lumivox::kernel::kMaxPartials][kNumChannels]{};
     // Per oscillator and channel: its pitch glide, if one runs.
     PitchGlide glides[lumivox::kernel::kMaxPartials][kNumChannels]{};
-    // Per channel: frames until its longest ramp ends.
+    // Per channel: frames until its longest ramp ends, and its longest glide.
     int32_t rampFramesLeft[kNumChannels]{};
+    int32_t glideFramesLeft[kNumChannels]{};
     // Whether the layout holds partials that the settings no longer sound,
     // kept until they have faded out, and which entries they are.
     bool layoutHasFading = false;

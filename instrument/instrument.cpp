@@ -175,7 +175,7 @@ void Instrument::applyParameter(int32_t index, float normalized) {
 
 void Instrument::applyTuning(float position) {
     // A value that names no entry changes nothing, as in the chord menu.
-    for (const int32_t mode : {kTuningEqual, kTuningJust}) {
+    for (const int32_t mode : {kTuningEqual, kTuningJust, kTuningScale}) {
         if (position == static_cast<float>(mode)) {
             tuning = mode;
             engine.setJustChords(mode == kTuningJust);

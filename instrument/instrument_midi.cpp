@@ -80,14 +80,18 @@ void Instrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
     const int32_t velocity = data2 & 0x7F;
     if (paramValue(kParamMidi) != 0.0F) {
         takeNote(kind, note, velocity);
-    } else {
-        setParameterAutomated(kParamNote, normalizeValue(kParamNote, noteFrequency(note)));
+    } else if (const float frequency = keyFrequency(note); frequency != 0.0F) {
+        // A key that the scale leaves silent retunes nothing.
+        setParameterAutomated(kParamNote, normalizeValue(kParamNote, frequency));
     }
 }
 
 void Instrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     if (status == midi::kNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
+    }
+    if (velocity != 0 && keyFrequency(note) == 0.0F) {
+        return;  // a key the scale leaves silent takes no slot
     }
     int32_t free = kOverflowSlot;
     bool matched = false;
@@ -128,7 +132,7 @@ int32_t Instrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
     // A key pressed again while its release sounds takes that slot back; a
     // note that finds no silent slot takes the quietest fading one, whose
     // oscillators turn on at the new pitch with no jump in the wave.
-    const float frequency = noteFrequency(note);
+    const float frequency = keyFrequency(note);
     int32_t quietest = kOverflowSlot;
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] != -1 || slotFaded(slot)) {
@@ -179,7 +183,7 @@ void Instrument::releaseSlot(int32_t slot) {
 
 Instrument::SlotTuning Instrument::slotTuning(int32_t slot, int32_t lowestSlot) const {
     const int32_t note = voiceNotes[slot];
-    const float own = noteFrequency(note);
+    const float own = keyFrequency(note);
     if (tuning != kTuningJust || lowestSlot < 0 || slot == lowestSlot) {
         return {own, {}};
     }
@@ -189,6 +193,12 @@ Instrument::SlotTuning Instrument::slotTuning(int32_t slot, int32_t lowestSlot) 
 }
 
 void Instrument::updateVoicesFromNotes() {
+    // A held key that a newly loaded scale leaves silent is let go.
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 && keyFrequency(voiceNotes[slot]) == 0.0F) {
+            releaseSlot(slot);
+        }
+    }
     int32_t lowestSlot = -1;
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] != -1 &&

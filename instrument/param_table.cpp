@@ -7,7 +7,7 @@ namespace {
 constexpr std::array<const char*, 5> kChordEntries{"DUR", "MOL", "TON", "DUR7", "DUR12"};
 constexpr std::array<const char*, 6> kVoiceEntries{"All the same", "First",  "Second",
                                                    "Third",        "Fourth", "Fifth"};
-constexpr std::array<const char*, 2> kTuningEntries{"Equal", "Just"};
+constexpr std::array<const char*, 3> kTuningEntries{"Equal", "Just", "Scale"};
 
 // Short names that keep the rows on one line each.
 constexpr ParamKind kSwitch = ParamKind::Switch;
@@ -48,9 +48,10 @@ const std::array<ParamEntry, kNumParams> kParamDefaults{{
     // The square curve gives the short times, where the ear is finest, most
     // of the travel: 0.1 is 5 ms, 0.5 is 125 ms.
     {kParamSmooth,  "smooth",  "Smooth",  "ms", kMillis,   kContinuous, kSquare,    {},            0.0F,   0.0F,   0.0F,   500.0F},
-    // Equal temperament, or just intonation of the chord over its root and,
-    // in MIDI mode, of the held notes over the lowest.
-    {kParamTuning,  "tuning",  "Tuning",  "",   kNoUnit,   kMenu,       kLinear,    kTuningEntries, 0.0F,  0.0F,   0.0F,   1.0F},
+    // Equal temperament; just intonation of the chord over its root and, in
+    // MIDI mode, of the held notes over the lowest; or the keys through the
+    // loaded Scala scale.
+    {kParamTuning,  "tuning",  "Tuning",  "",   kNoUnit,   kMenu,       kLinear,    kTuningEntries, 0.0F,  0.0F,   0.0F,   2.0F},
 }};
 // clang-format on
 

@@ -26,7 +26,7 @@
 namespace {
 
 // The menus' entries as users know them.
-constexpr std::array<const char*, 2> kTuningMenuTexts{"Equal", "Just"};
+constexpr std::array<const char*, 3> kTuningMenuTexts{"Equal", "Just", "Scale"};
 constexpr std::array<const char*, 5> kChordMenuTexts{"DUR", "MOL", "TON", "DUR7", "DUR12"};
 constexpr std::array<const char*, 6> kVoiceMenuTexts{"All the same", "First",  "Second",
                                                      "Third",        "Fourth", "Fifth"};

@@ -422,11 +422,14 @@ const GoodChunk kGoodChunks[] = {
     {"LaterMinorVersionWithAFieldOfItsOwn",
      [](Bytes& form) {
          // Such a writer holds every parameter after the twelve too, here at
-         // their neutral values, which are all 0.
+         // their neutral values, which are all 0, and the fields of every
+         // version since: no scale.
          for (int32_t i = kNumOriginalParams; i < kNumParams; ++i) {
              appendValue(form, "PARN", 0.0F);
              appendValue(form, "PARP", 0.0F);
          }
+         appendField(form, "SCLT", Bytes{});
+         appendField(form, "KBMT", Bytes{});
          form[6] = 7;
          appendField(form, "ZZZZ", Bytes{});
          appendField(form, "CRC4", Bytes(4, 0));

@@ -51,7 +51,7 @@ TEST_F(Vst3Parameters, EveryRowOfTheTableIsListedWithItsStepsAndFlags) {
         EXPECT_EQ((info.flags & V3_PARAM_IS_LIST) != 0, menu);
         const int32_t steps = i == kParamChords               ? 4
                               : i == kParamSelect             ? 5
-                              : i == kParamTuning             ? 1
+                              : i == kParamTuning             ? 2
                               : row.kind == ParamKind::Switch ? 1
                                                               : 0;
         EXPECT_EQ(info.step_count, steps);

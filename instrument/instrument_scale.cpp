@@ -33,8 +33,8 @@ std::optional<std::string> Instrument::loadScale(std::string_view scl, std::stri
         // "scale: line 4: ..." reads as "line 4 of the scale: ...".
         const std::string& message = keys.error.message;
         const size_t colon = message.find(": ");
-        return "line " + std::to_string(keys.error.line) + " of the " +
-               message.substr(0, colon) + message.substr(colon);
+        return "line " + std::to_string(keys.error.line) + " of the " + message.substr(0, colon) +
+               message.substr(colon);
     }
     takeScale(scl, kbm, std::move(named), keys.value->frequencies);
     return std::nullopt;

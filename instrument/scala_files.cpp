@@ -225,9 +225,8 @@ std::optional<int64_t> degreeOf(const Scale& scale, const Mapping& mapping, int3
     if (entry >= mapping.map.size() || !mapping.map[entry]) {
         return std::nullopt;
     }
-    const int64_t octave = mapping.octaveDegree != 0
-                               ? mapping.octaveDegree
-                               : static_cast<int64_t>(scale.cents.size());
+    const int64_t octave =
+        mapping.octaveDegree != 0 ? mapping.octaveDegree : static_cast<int64_t>(scale.cents.size());
     return *mapping.map[entry] + repeats * octave;
 }
 
@@ -237,10 +236,10 @@ std::string Error::text() const { return "line " + std::to_string(line) + ": " +
 
 Read<Scale> readScale(std::string_view text) {
     if (text.size() > kMaxScaleBytes) {
-        const auto line = static_cast<int32_t>(
-            std::count(text.begin(), text.begin() + kMaxScaleBytes, '\n') + 1);
-        return refused<Scale>(line, "the scale is longer than " + std::to_string(kMaxScaleBytes) +
-                                        " bytes");
+        const auto line =
+            static_cast<int32_t>(std::count(text.begin(), text.begin() + kMaxScaleBytes, '\n') + 1);
+        return refused<Scale>(
+            line, "the scale is longer than " + std::to_string(kMaxScaleBytes) + " bytes");
     }
     Lines lines(text);
     std::string_view line;
@@ -304,14 +303,14 @@ Read<Mapping> readMapping(std::string_view text) {
     Mapping mapping;
     for (const Field& field : fields) {
         if (!lines.next(line)) {
-            return refused<Mapping>(lines.endLine(), std::string("the mapping ends before ") +
-                                                         field.name);
+            return refused<Mapping>(lines.endLine(),
+                                    std::string("the mapping ends before ") + field.name);
         }
         const std::optional<int64_t> value = wholeNumber(line);
         if (!value) {
-            return refused<Mapping>(lines.lineNumber(), std::string(field.name) +
-                                                            " is not a whole number: '" +
-                                                            shown(line) + "'");
+            return refused<Mapping>(
+                lines.lineNumber(),
+                std::string(field.name) + " is not a whole number: '" + shown(line) + "'");
         }
         if (*value < field.lowest || *value > field.highest) {
             return refused<Mapping>(lines.lineNumber(),
@@ -331,8 +330,8 @@ Read<Mapping> readMapping(std::string_view text) {
     const std::string_view frequencyText = trimmed(line);
     const std::optional<double> frequency = decimal(frequencyText, used, false);
     if (!frequency || !trimmed(frequencyText.substr(used)).empty()) {
-        return refused<Mapping>(lines.lineNumber(), "the reference frequency is not a number: '" +
-                                                        shown(line) + "'");
+        return refused<Mapping>(lines.lineNumber(),
+                                "the reference frequency is not a number: '" + shown(line) + "'");
     }
     if (!(*frequency > 0.0) || *frequency > 1.0e6) {
         return refused<Mapping>(lines.lineNumber(),
@@ -344,9 +343,9 @@ Read<Mapping> readMapping(std::string_view text) {
     }
     const std::optional<int64_t> octave = wholeNumber(line);
     if (!octave || *octave < 0 || *octave > kLargestDegree) {
-        return refused<Mapping>(lines.lineNumber(), "the octave degree is not a whole number from 0 to " +
-                                                        std::to_string(kLargestDegree) + ": '" +
-                                                        shown(line) + "'");
+        return refused<Mapping>(lines.lineNumber(),
+                                "the octave degree is not a whole number from 0 to " +
+                                    std::to_string(kLargestDegree) + ": '" + shown(line) + "'");
     }
     mapping.octaveDegree = static_cast<int32_t>(*octave);
     // Entries left out at the end are keys that do not sound; lines after
@@ -370,12 +369,11 @@ Read<Mapping> readMapping(std::string_view text) {
 Mapping standardMapping() { return Mapping{}; }
 
 Read<Keys> keyFrequencies(const Scale& scale, const Mapping& mapping) {
-    const std::optional<int64_t> referenceDegree =
-        degreeOf(scale, mapping, mapping.referenceKey);
+    const std::optional<int64_t> referenceDegree = degreeOf(scale, mapping, mapping.referenceKey);
     if (!referenceDegree) {
-        return refused<Keys>(mapping.referenceLine,
-                             "the reference key " + std::to_string(mapping.referenceKey) +
-                                 " has no degree in the map");
+        return refused<Keys>(mapping.referenceLine, "the reference key " +
+                                                        std::to_string(mapping.referenceKey) +
+                                                        " has no degree in the map");
     }
     const double referenceCents = mapping.referenceCents - centsOf(scale, *referenceDegree);
     Keys keys{std::vector<float>(kKeys, 0.0F)};

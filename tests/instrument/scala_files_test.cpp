@@ -86,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ratios and remarks", kJustMajor, "", 64, kMiddleC * 1.5},
         KeyCase{"a whole number as n/1", kJustMajor, "", 67, kMiddleC * 2},
         KeyCase{"ratios below degree 0", kJustMajor, "", 59, kMiddleC * 15 / 16},
-        KeyCase{"19-EDO note 61", kNineteen, "", 61, kMiddleC * std::pow(2.0, 1.0 / 19.0)},
+        KeyCase{"19-EDO note 61", kNineteen, "", 61, kMiddleC* std::pow(2.0, 1.0 / 19.0)},
         KeyCase{"19-EDO two periods down", kNineteen, "", 60 - 38, kMiddleC / 4},
         KeyCase{"a scale of 1/1 alone", "one note\n0\n", "", 90, kMiddleC},
-        KeyCase{"negative cents", "down\n2\n-50.0\n1200.\n", "", 61, kMiddleC * std::pow(2.0, -50.0 / 1200)},
-        KeyCase{"CRLF lines and tabs", "crlf\r\n\t2\r\n\t3/2\t fifth\r\n 2/1\r\n", "", 61, kMiddleC * 1.5},
+        KeyCase{"negative cents", "down\n2\n-50.0\n1200.\n", "", 61,
+                kMiddleC* std::pow(2.0, -50.0 / 1200)},
+        KeyCase{"CRLF lines and tabs", "crlf\r\n\t2\r\n\t3/2\t fifth\r\n 2/1\r\n", "", 61,
+                kMiddleC * 1.5},
         KeyCase{"mapping: the reference key at its frequency", kJustMajor, kWhiteKeys, 69, 432.0},
         KeyCase{"mapping: a white key over it", kJustMajor, kWhiteKeys, 71, 432.0 * 9 / 8},
         KeyCase{"mapping: middle C under it", kJustMajor, kWhiteKeys, 60, 432.0 * 3 / 5},
@@ -138,8 +140,8 @@ class BadScalaFiles : public testing::TestWithParam<BadFile> {};
 
 TEST_P(BadScalaFiles, AreRefusedWithTheirLine) {
     const BadFile& c = GetParam();
-    const scala::Error error = c.mapping ? scala::readMapping(c.text).error
-                                         : scala::readScale(c.text).error;
+    const scala::Error error =
+        c.mapping ? scala::readMapping(c.text).error : scala::readScale(c.text).error;
     if (c.mapping) {
         EXPECT_FALSE(scala::readMapping(c.text).value);
     } else {
@@ -175,11 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"mapping key past 127", true, "12\n0\n128\n", 3, "outside 0 to 127"},
         BadFile{"mapping without frequency", true, "12\n0\n127\n60\n69\n", 6, "frequency"},
         BadFile{"mapping frequency zero", true, "0\n0\n127\n60\n69\n0\n12\n", 6, "above 0"},
-        BadFile{"mapping frequency not a number", true, "0\n0\n127\n60\n69\n4x0\n12\n", 6,
-                "'4x0'"},
+        BadFile{"mapping frequency not a number", true, "0\n0\n127\n60\n69\n4x0\n12\n", 6, "'4x0'"},
         BadFile{"mapping without octave degree", true, "0\n0\n127\n60\n69\n440\n", 7, "octave"},
-        BadFile{"mapping entry not a degree", true, "2\n0\n127\n60\n69\n440\n2\n0\ny\n", 9,
-                "'y'"},
+        BadFile{"mapping entry not a degree", true, "2\n0\n127\n60\n69\n440\n2\n0\ny\n", 9, "'y'"},
         BadFile{"mapping too long", true, std::string(scala::kMaxMappingBytes + 1, '\n'), 8193,
                 "longer than"}),
     [](const auto& info) {

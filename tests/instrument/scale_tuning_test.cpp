@@ -86,8 +86,8 @@ TEST_F(ScaleTuningTest, MidiNotesAndTheRootsRetunePlayTheScalesKeys) {
     noteEvents({{kNoteOn, 61, 100}});
     const double step = kMiddleC * std::pow(2.0, 1.0 / 19.0);
     EXPECT_NEAR(instrument.paramValue(kParamNote), step, step * 1e-6);
-    EXPECT_NEAR(engine().voiceFrequency(1), instrument.paramValue(kParamNote) * std::pow(2.0, 4.0 / 12.0),
-                1e-3);
+    EXPECT_NEAR(engine().voiceFrequency(1),
+                instrument.paramValue(kParamNote) * std::pow(2.0, 4.0 / 12.0), 1e-3);
     instrument.setParameter(kParamMidi, 1.0F);
     noteEvents({{kNoteOn, 61, 100}, {kNoteOn, 79, 100}});
     EXPECT_NEAR(engine().voiceFrequency(0), step, step * 1e-6);

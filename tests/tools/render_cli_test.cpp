@@ -483,4 +483,53 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
     }
 }
 
+// A Scala scale through the module's state: twelve equal steps of 100 cents
+// render Equal's samples; nineteen put note 61 a nineteenth of an octave
+// above middle C; a bad file is refused at its line before anything is
+// written.
+TEST_F(RenderTool, ScalaFilesTuneTheKeysThatTuningScalePlays) {
+    std::string twelve = "! equal.scl\ntwelve\n12\n";
+    std::string nineteen = "nineteen\n19\n";
+    for (int step = 1; step <= 19; ++step) {
+        if (step <= 12) {
+            twelve += std::to_string(step * 100) + ".0\n";
+        }
+        nineteen += std::to_string(1200.0 * step / 19.0) + "\n";
+    }
+    const auto asBytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    writeBytes(scratch.file("twelve.scl"), asBytes(twelve));
+    writeBytes(scratch.file("nineteen.scl"), asBytes(nineteen));
+    writeBytes(scratch.file("bad.kbm"), asBytes("12\n0\n127\n60\n69\nfour forty\n"));
+    writeBytes(scratch.file("song.mid"), threeNoteSong());
+    const std::vector<std::string> song{
+        "--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.2"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), song.begin(), song.end());
+        return more;
+    };
+    ASSERT_EQ(render(song, "equal.wav").exitCode, 0);
+    const ToolRun scaled = render(with({"--set", "Tuning=Scale", "--scl", scratch.file("twelve.scl")}), "scale.wav");
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err;
+    EXPECT_EQ(readWav(scratch.file("scale.wav")).left, readWav(scratch.file("equal.wav")).left);
+
+    const ToolRun root = render({"--chord", "TON", "--set", "1Harm=100", "--set", "Tuning=Scale", "--scl",
+                                 scratch.file("nineteen.scl"), "--midi", scratch.file("song.mid"), "--tail", "0"},
+                                "root.wav");
+    ASSERT_EQ(root.exitCode, 0) << root.err;
+    // The song's last note, 67, is seven nineteenths above middle C.
+    const WavContents wav = readWav(scratch.file("root.wav"));
+    const std::vector<float> last(wav.left.end() - 11025, wav.left.end());
+    const double expected = 261.6255653 * std::pow(2.0, 7.0 / 19.0);
+    EXPECT_NEAR(strongestPartial(last, kRate, 250, 400), expected, 0.5);
+
+    const ToolRun bad =
+        render(with({"--scl", scratch.file("twelve.scl"), "--kbm", scratch.file("bad.kbm")}), "bad.wav");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.kbm' line 6: the reference frequency is not a number"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("bad.wav")));
+    const ToolRun alone = render({"--kbm", scratch.file("bad.kbm")}, "alone.wav");
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("--kbm needs --scl"), std::string::npos) << alone.err;
+}
+
 }  // namespace

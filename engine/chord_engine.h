@@ -79,7 +79,7 @@ public:
     // kGlideStepFrames) rather than at once. Either way the wave goes on
     // from where it stands.
     void setVoiceGlides(int32_t voice, bool glides);
-    static constexpr int32_t kGlideStepFrames = 32;
+    static constexpr int32_t kGlideStepFrames = 128;
     // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
     // index outside 0 to 4.
     [[nodiscard]] int32_t interval(int32_t index) const;

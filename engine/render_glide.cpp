@@ -24,7 +24,13 @@ bool ChordEngine::fitGlide(int32_t slot, int32_t channel, float lastEpsilon, dou
             glide = PitchGlide{};
             return false;
         }
-        glide = PitchGlide{lastEpsilon, target, frames, frames};
+        glide =
+            PitchGlide{lastEpsilon,
+                       target,
+                       (static_cast<double>(lastEpsilon) - target) / static_cast<double>(frames),
+                       frames,
+                       frames,
+                       -1};
     }
     renderState.glideFramesLeft[channel] =
         std::max(renderState.glideFramesLeft[channel], glide.framesLeft);
@@ -50,22 +56,29 @@ bool ChordEngine::renderGliding(int32_t frames, float* out, int32_t channel, dou
             if (landNow) {
                 glide.framesLeft = 0;
             }
-            double epsilon = glide.target;
+            const int h = slot % kNumHarmonics;
+            float& lastEpsilon = voices[slot / kNumHarmonics].oscillators.lastEpsilon[h][channel];
             if (glide.framesLeft > 0) {
                 const int32_t stepEnd =
                     (glide.framesLeft - 1) / kGlideStepFrames * kGlideStepFrames;
-                epsilon = static_cast<float>(glide.target + (glide.from - glide.target) *
-                                                                static_cast<double>(stepEnd) /
-                                                                static_cast<double>(glide.frames));
                 length = std::min(length, glide.framesLeft - stepEnd);
-            } else {
-                glide = PitchGlide{};
+                if (stepEnd == glide.stepEnd) {
+                    // Within the step the oscillator turns with already.
+                    block.epsilon[i] = lastEpsilon;
+                    continue;
+                }
+                glide.stepEnd = stepEnd;
+                const auto epsilon =
+                    static_cast<float>(glide.target + glide.slope * static_cast<double>(stepEnd));
+                lumivox::keepAmplitude(block.cosState[i], block.sinState[i], lastEpsilon, epsilon);
+                lastEpsilon = epsilon;
+                block.epsilon[i] = epsilon;
+                continue;
             }
-            const int h = slot % kNumHarmonics;
-            float& lastEpsilon = voices[slot / kNumHarmonics].oscillators.lastEpsilon[h][channel];
-            lumivox::keepAmplitude(block.cosState[i], block.sinState[i], lastEpsilon, epsilon);
-            lastEpsilon = static_cast<float>(epsilon);
-            block.epsilon[i] = epsilon;
+            lumivox::keepAmplitude(block.cosState[i], block.sinState[i], lastEpsilon, glide.target);
+            lastEpsilon = static_cast<float>(glide.target);
+            block.epsilon[i] = glide.target;
+            glide = PitchGlide{};
         }
         block.splitTerms = lumivox::kernel::SplitTerms::kUnknown;
         if (done == frames) {

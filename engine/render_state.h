@@ -33,19 +33,22 @@ inline constexpr uint32_t packedRatioDenominator(uint32_t bits) { return (bits >
 inline constexpr uint32_t packedRatioNumerator(uint32_t bits) { return bits & 0xFFFFFFU; }
 
 // One oscillator's coefficient on its way to a new one on one channel: with
-// L frames left, a frame renders with from + (target - from) * B / frames,
-// rounded to float, where B is L - 1 rounded down to a whole step; so the
-// coefficient moves in steps at fixed frames of the glide, whatever the
-// host's blocks, and the last step lands on the target.
+// L frames left, a frame renders with target + slope * B rounded to float,
+// where B is L - 1 rounded down to a whole step and slope is (from - target)
+// over the glide's frames; so the coefficient moves in steps at fixed frames
+// of the glide, whatever the host's blocks, and the last step lands on the
+// target. stepEnd is the B whose coefficient the oscillator turns with now.
 struct PitchGlide {
     double from = 0.0;
     double target = 0.0;
+    double slope = 0.0;
     int32_t framesLeft = 0;
     int32_t frames = 0;
+    int32_t stepEnd = -1;
 
     [[nodiscard]] bool sameAs(const PitchGlide& other) const {
         return from == other.from && target == other.target && framesLeft == other.framesLeft &&
-               frames == other.frames;
+               frames == other.frames && stepEnd == other.stepEnd;
     }
 };
 

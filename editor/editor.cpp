@@ -56,6 +56,7 @@ bool Editor::open(void* parentWindow) {
     addMenu(*window, kParamChords, kChordMenuRect);
     addMenu(*window, kParamSelect, kVoiceMenuRect);
     addMenu(*window, kParamTuning, kTuningMenuRect);
+    scale.add(*window, this, kScaleMenuTag, controls);
     for (CBitmap* image : images) {
         image->forget();
     }

@@ -24,6 +24,7 @@
 #include "param_ids.h"
 #include "param_text.h"
 #include "pending_parameters.h"
+#include "scale_menu.h"
 
 // Rows 0 to 9 get a row of controls in the columns; 10 and 11 only their
 // menus; Smooth a row below the menus.
@@ -56,6 +57,8 @@ public:
     std::array<CParamDisplay*, kNumParams> numberDisplays{};
     std::array<COptionMenu*, kNumParams> optionMenus{};
     std::array<COnOffButton*, kNumParams> onOffButtons{};
+    // The Scala scale's menu and description line.
+    ScaleMenu scale;
 
 private:
     using Images = std::array<CBitmap*, 5>;
@@ -77,3 +80,6 @@ private:
     PendingParameters<kNumParams> pending;
     InstrumentControls& controls;
 };
+
+// The tag of a control that is no parameter: the scale's menu.
+inline constexpr int32_t kScaleMenuTag = kNumParams + 1;

@@ -29,6 +29,10 @@ inline constexpr CRect kTuningMenuRect{105, 210, 180, 235};
 // so that the window keeps its size and every older row its place.
 inline constexpr int32_t kSmoothRowTop = 252;
 
+// The strip above the rows: the Scala scale's menu and its description line.
+inline constexpr CRect kScaleMenuRect{10, 12, 90, 28};
+inline constexpr CRect kScaleLabelRect{100, 12, 350, 28};
+
 // The window for rows control rows: whole columns of kRowsPerColumn rows
 // and 50 pixels below them.
 constexpr CRect windowRect(int32_t rows) {

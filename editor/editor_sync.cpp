@@ -51,6 +51,7 @@ void Editor::idle() {
                 updateControls(i, controls.getParameter(i));
             }
         }
+        scale.idle(controls);
     }
     CGuiEditor::idle();
 }
@@ -58,6 +59,7 @@ void Editor::idle() {
 void Editor::close() {
     windowOpen.store(false, std::memory_order_release);
     pending.clear();
+    scale.forget();
     // Deleting the frame destroys its controls and ends a gesture under way.
     CGuiEditor::close();
 }
@@ -67,6 +69,10 @@ void Editor::valueChanged(CDrawContext* /*context*/, CControl* control) {
         return;
     }
     const int32_t tag = control->getTag();
+    if (tag == kScaleMenuTag) {
+        scale.picked(static_cast<int32_t>(control->getValue()), controls);
+        return;
+    }
     if (!isParamIndex(tag)) {
         return;
     }

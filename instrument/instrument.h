@@ -70,6 +70,7 @@ public:
     // thread. Loads a scale text and, unless kbm is empty, its keyboard
     // mapping (else the standard mapping); answers nothing, or the message
     // that refuses one of them, naming its line, and then changes nothing.
+    // An empty scale text clears the scale.
     std::optional<std::string> loadScale(std::string_view scl, std::string_view kbm);
     std::optional<std::string> loadScaleTexts(std::string_view scl, std::string_view kbm) override {
         return loadScale(scl, kbm);
@@ -78,6 +79,7 @@ public:
     // The texts loaded (empty when none) and the scale's description line.
     [[nodiscard]] std::array<std::string, 2> scaleTexts() const;
     [[nodiscard]] std::string scaleDescription() const override;
+    [[nodiscard]] uint32_t scaleChanges() const override { return scaleChangeCount.load(); }
 
     // --- Program name, at most identity::kMaxProgramNameLen characters
     void setProgramName(const char* name);
@@ -214,6 +216,7 @@ private:
     // (never on the audio thread).
     std::array<Relaxed<float>, scala::kKeys> scaleKeys{};
     Relaxed<bool> scaleLoaded{false};
+    Relaxed<uint32_t> scaleChangeCount{0};
     mutable std::mutex scaleLock;
     std::string scaleText;
     std::string mappingText;

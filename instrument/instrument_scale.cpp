@@ -27,6 +27,10 @@ scala::Read<scala::Keys> Instrument::readScaleTexts(std::string_view scl, std::s
 }
 
 std::optional<std::string> Instrument::loadScale(std::string_view scl, std::string_view kbm) {
+    if (scl.empty()) {
+        clearScale();
+        return std::nullopt;
+    }
     std::string named;
     const scala::Read<scala::Keys> keys = readScaleTexts(scl, kbm, named);
     if (!keys.value) {
@@ -53,6 +57,7 @@ void Instrument::takeScale(std::string_view scl, std::string_view kbm, std::stri
         scaleKeys[key] = loaded && key < keys.size() ? keys[key] : 0.0F;
     }
     scaleLoaded = loaded;
+    scaleChangeCount = scaleChangeCount.load() + 1;
     notesNeedTuning.store(true, std::memory_order_relaxed);
 }
 

@@ -18,6 +18,6 @@ TEST_F(EditorTest, OpeningAgainWithoutClosingReleasesTheEarlierWindow) {
     constexpr size_t kAllowance = size_t{64} * 1024;
     EXPECT_LT(after, before + kAllowance) << "heap in use grew from " << before << " to " << after;
     openOffscreen();
-    // Eleven rows of four views each, and three menus.
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 47U);
+    // Eleven rows of four views each, three menus, and the scale's menu and line.
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 49U);
 }

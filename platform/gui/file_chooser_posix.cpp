@@ -22,7 +22,8 @@ std::string findProgram(std::string_view name) {
     while (!dirs.empty()) {
         const size_t colon = dirs.find(':');
         const std::string_view dir = dirs.substr(0, colon);
-        const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + std::string(name);
+        const std::string candidate =
+            std::string(dir.empty() ? "." : dir) + "/" + std::string(name);
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -39,7 +40,11 @@ std::vector<std::string> chooserCommand(const std::string& title, const std::str
     }
     if (const std::string kdialog = findProgram("kdialog"); !kdialog.empty()) {
         const char* home = std::getenv("HOME");
-        return {kdialog, "--title", title, "--getopenfilename", home != nullptr ? home : "/",
+        return {kdialog,
+                "--title",
+                title,
+                "--getopenfilename",
+                home != nullptr ? home : "/",
                 "*" + extension + "|" + kind};
     }
     return {};
@@ -57,7 +62,9 @@ FileChooser::~FileChooser() {
     }
 }
 
-bool FileChooser::available() { return !findProgram("zenity").empty() || !findProgram("kdialog").empty(); }
+bool FileChooser::available() {
+    return !findProgram("zenity").empty() || !findProgram("kdialog").empty();
+}
 
 bool FileChooser::start(const std::string& title, const std::string& kind,
                         const std::string& extension) {

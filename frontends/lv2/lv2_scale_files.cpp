@@ -39,8 +39,8 @@ void LumivoxLv2::takeFileSet(const LV2_Atom_Object& message) {
     const LV2_Atom* value = nullptr;
     lv2_atom_object_get(&message, urids.patchProperty, &property, urids.patchValue, &value, 0);
     if (schedule == nullptr || property == nullptr || value == nullptr ||
-        property->type != urids.atomUrid || value->type != urids.atomPath ||
-        value->size == 0 || value->size > kMostPathBytes) {
+        property->type != urids.atomUrid || value->type != urids.atomPath || value->size == 0 ||
+        value->size > kMostPathBytes) {
         return;
     }
     const LV2_URID which = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
@@ -72,11 +72,12 @@ LV2_Worker_Status LumivoxLv2::work(LV2_Worker_Respond_Function /*respond*/,
         }
         // A mapping of the same name beside the scale is its mapping.
         const size_t dot = path.rfind('.');
-        const std::string kbmPath = (dot == std::string::npos ? path : path.substr(0, dot)) + ".kbm";
+        const std::string kbmPath =
+            (dot == std::string::npos ? path : path.substr(0, dot)) + ".kbm";
         bool mapped = false;
         const std::string mapping = readLimited(kbmPath, scala::kMaxMappingBytes, mapped);
         return core.loadScale(scale, mapped ? mapping : std::string{}) ? LV2_WORKER_ERR_UNKNOWN
-                                                                        : LV2_WORKER_SUCCESS;
+                                                                       : LV2_WORKER_SUCCESS;
     }
     const std::string mapping = readLimited(path, scala::kMaxMappingBytes, ok);
     const std::string scale = core.scaleTexts()[0];

@@ -22,6 +22,7 @@
 #include "literal_render.h"
 #include "naive_additive.h"
 #include "smooth_rows.h"
+#include "tuning_rows.h"
 #include "workloads.h"
 
 namespace {
@@ -208,7 +209,7 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (noteSmoothRun(run)) {
+            if (noteSmoothRun(run) || noteTuningRun(run)) {
                 continue;
             }
             const auto found = registry().find(run.run_name.str());
@@ -261,6 +262,7 @@ public:
         }
         printTargets();
         printSmoothSummary();
+        printTuningSummary();
     }
 
 private:
@@ -361,6 +363,7 @@ int main(int argc, char** argv) {
     }
     registerAll(smoke);
     registerSmoothRows(smoke);
+    registerTuningRows(smoke);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {

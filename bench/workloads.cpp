@@ -6,8 +6,6 @@
 namespace {
 
 constexpr float kSampleRate = 44100.0F;
-constexpr uint8_t kMidiNotes[] = {60, 64, 67, 70, 72};
-constexpr uint8_t kVelocity = 100;
 
 void raiseAllHarmonics(LumivoxVst2& effect) {
     for (int32_t index = kParamHarm1; index <= kParamHarm5; ++index) {

@@ -2,6 +2,7 @@
 // through its parameters and MIDI input as a host would. Benchmark thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "vst_template.h"
@@ -15,6 +16,10 @@ enum class Workload {
 
 constexpr Workload kWorkloads[] = {Workload::kDur12Full, Workload::kTonOne, Workload::kMidiFive,
                                    Workload::kDefaults};
+
+// The notes MIDI5 holds, lowest first, and their velocity.
+inline constexpr uint8_t kMidiNotes[] = {60, 64, 67, 70, 72};
+inline constexpr uint8_t kVelocity = 100;
 
 const char* workloadName(Workload workload);
 std::unique_ptr<LumivoxVst2> makeEffect(Workload workload);

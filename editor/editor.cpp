@@ -55,6 +55,8 @@ bool Editor::open(void* parentWindow) {
     addValueLabels(*window, images);
     addMenu(*window, kParamChords, kChordMenuRect);
     addMenu(*window, kParamSelect, kVoiceMenuRect);
+    addMenu(*window, kParamTuning, kTuningMenuRect);
+    scaleMenu.add(*window, this, kScaleMenuTag, controls);
     addHelpAndField(*window);
     for (CBitmap* image : images) {
         image->forget();

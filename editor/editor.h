@@ -26,6 +26,7 @@
 #include "param_ids.h"
 #include "param_text.h"
 #include "pending_parameters.h"
+#include "scale_menu.h"
 #include "text_edit.h"
 
 // Rows 0 to 9 get a row of controls in the columns; 10 and 11 only their
@@ -71,6 +72,8 @@ public:
     CTextLabel* helpLabel = nullptr;
     // What the field says of a text that names no value.
     static constexpr const char* kUnreadable = "not a value";
+    // The Scala scale's menu and description line.
+    ScaleMenu scaleMenu;
 
 private:
     using Images = std::array<CBitmap*, 5>;
@@ -101,3 +104,6 @@ private:
     PendingParameters<kNumParams> pending;
     InstrumentControls& controls;
 };
+
+// The tag of a control that is no parameter: the scale's menu.
+inline constexpr int32_t kScaleMenuTag = kNumParams + 1;

@@ -23,11 +23,17 @@ inline constexpr int32_t kValueWidth = 80;
 
 inline constexpr CRect kChordMenuRect{40, 210, 85, 235};
 inline constexpr CRect kVoiceMenuRect{200, 210, 300, 235};
+// Tuning, added later, takes the gap between the two menus.
+inline constexpr CRect kTuningMenuRect{105, 210, 180, 235};
 // The strip below the menus holds the row of Smooth, added after the others,
 // so that the window keeps its size and every older row its place.
 inline constexpr int32_t kSmoothRowTop = 252;
-// The explanation line sits in the empty strip above the first row.
-inline constexpr CRect kHelpRect{10, 14, 350, 30};
+// The explanation line sits in the empty strip below the Smooth row.
+inline constexpr CRect kHelpRect{10, 271, 350, 287};
+
+// The strip above the rows: the Scala scale's menu and its description line.
+inline constexpr CRect kScaleMenuRect{10, 12, 90, 28};
+inline constexpr CRect kScaleLabelRect{100, 12, 350, 28};
 
 // The window for rows control rows: whole columns of kRowsPerColumn rows
 // and 50 pixels below them.

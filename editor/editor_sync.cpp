@@ -57,6 +57,7 @@ void Editor::idle() {
                 updateControls(i, controls.getParameter(i));
             }
         }
+        scaleMenu.idle(controls);
     }
     CGuiEditor::idle();
 }
@@ -66,6 +67,7 @@ void Editor::close() {
     pending.clear();
     textField = nullptr;
     helpLabel = nullptr;
+    scaleMenu.forget();
     // Deleting the frame destroys its controls and ends a gesture under way.
     CGuiEditor::close();
 }
@@ -75,6 +77,10 @@ void Editor::valueChanged(CDrawContext* /*context*/, CControl* control) {
         return;
     }
     const int32_t tag = control->getTag();
+    if (tag == kScaleMenuTag) {
+        scaleMenu.picked(static_cast<int32_t>(control->getValue()), controls);
+        return;
+    }
     if (!isParamIndex(tag)) {
         return;
     }

@@ -23,16 +23,18 @@ double ChordEngine::cosineBound(int32_t i) const {
     // The recursion keeps c^2 + s^2 - eps c s, whose ellipse reaches
     // |c| = sqrt(that / (1 - eps^2 / 4)). A retune keeps the invariant
     // (keepAmplitude), so it is taken with the coefficient the states last
-    // ran with, and the ellipse with the new one.
-    double invariant = 0.0;
+    // ran with; a pitch that glides passes every coefficient between that
+    // one and the new one, and the ellipse is widest at one of the two.
+    double bound = 0.0;
     for (int32_t channel = 0; channel < kNumChannels; ++channel) {
         const double c = states.cosState[h][channel];
         const double s = states.sinState[h][channel];
         const double last = states.lastEpsilon[h][channel];
-        invariant = std::max(invariant, c * c + s * s - last * c * s);
+        const double invariant = c * c + s * s - last * c * s;
+        const double widest = std::max(std::fabs(last), std::fabs(renderState.block.epsilon[i]));
+        bound = std::max(bound, std::sqrt(invariant / (1.0 - widest * widest / 4.0)));
     }
-    const double epsilon = renderState.block.epsilon[i];
-    return std::sqrt(invariant / (1.0 - epsilon * epsilon / 4.0));
+    return bound;
 }
 
 void ChordEngine::holdBelowCeiling(float ceilingLevel, const double* unscaled) {

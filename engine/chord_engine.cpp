@@ -18,6 +18,31 @@ constexpr std::array<std::array<int32_t, kNumVoices>, 5> kChordIntervals{{
     {4, 7, 10, 12, kEndOfList},
 }};
 
+// The ratios of just intonation by chord type, numerator and denominator of
+// voice 1 up over the root: DUR 4:5:6, MOL 10:12:15, DUR7 4:5:6:7 with the
+// harmonic seventh, DUR12 that with the octave.
+struct Ratio {
+    uint32_t numerator;
+    uint32_t denominator;
+};
+constexpr std::array<std::array<Ratio, kNumVoices - 1>, 5> kJustRatios{{
+    {{{5, 4}, {3, 2}}},
+    {{{6, 5}, {3, 2}}},
+    {{}},
+    {{{5, 4}, {3, 2}, {7, 4}}},
+    {{{5, 4}, {3, 2}, {7, 4}, {2, 1}}},
+}};
+
+uint32_t packRatio(int32_t voice, VoiceRatio ratio) {
+    if (ratio.numerator == 0 || ratio.numerator > VoiceRatio::kMaxNumerator ||
+        ratio.denominator == 0 || ratio.denominator > VoiceRatio::kMaxDenominator ||
+        ratio.reference < 0 || ratio.reference >= kNumVoices || ratio.reference == voice) {
+        return 0;
+    }
+    return (static_cast<uint32_t>(ratio.reference) << 29) | (ratio.denominator << 24) |
+           ratio.numerator;
+}
+
 // The single-precision value nearest the twelfth root of two.
 constexpr float kSemitoneRatio = 1.0594631F;
 
@@ -80,7 +105,42 @@ void ChordEngine::updateIntervals() {
     }
 }
 
+void ChordEngine::setJustChords(bool just) { justChordModel = just; }
+
+bool ChordEngine::justChords() const { return justChordModel.load(); }
+
+void ChordEngine::setVoiceRatio(int32_t voice, VoiceRatio ratio) {
+    if (isVoice(voice)) {
+        ratios[voice] = packRatio(voice, ratio);
+    }
+}
+
+VoiceRatio ChordEngine::voiceRatio(int32_t voice) const {
+    const uint32_t bits = isVoice(voice) ? ratios[voice].load() : 0U;
+    if (bits == 0) {
+        return {};
+    }
+    return {static_cast<int32_t>(packedRatioReference(bits)), packedRatioNumerator(bits),
+            packedRatioDenominator(bits)};
+}
+
+void ChordEngine::setVoiceGlides(int32_t voice, bool glides) {
+    if (!isVoice(voice)) {
+        return;
+    }
+    const uint32_t bit = 1U << static_cast<uint32_t>(voice);
+    const uint32_t others = glidingVoices.load() & ~bit;
+    glidingVoices = glides ? others | bit : others;
+}
+
 void ChordEngine::updateChordFrequencies() {
+    const int32_t type = currentChordType;
+    if (type != kChordMidiVoices) {
+        updateChordRatios(type);
+    }
+    if (justChordModel && type >= kChordDur && type <= kChordDur12) {
+        return;
+    }
     const double root = voices[0].frequency;
     for (int32_t i = 1; i <= lastVoiceIndex() && i < kNumVoices; ++i) {
         const int32_t semitones = intervals[i - 1];
@@ -91,6 +151,22 @@ void ChordEngine::updateChordFrequencies() {
             static_cast<float>(std::pow(static_cast<double>(kSemitoneRatio),
                                         static_cast<double>(static_cast<float>(semitones))));
         voices[i].frequency = static_cast<float>(static_cast<double>(ratio) * root);
+    }
+}
+
+void ChordEngine::updateChordRatios(int32_t type) {
+    const bool just = justChordModel && type >= kChordDur && type <= kChordDur12;
+    const double root = voices[0].frequency;
+    for (int32_t v = 1; v < kNumVoices; ++v) {
+        const Ratio ratio = just ? kJustRatios[type][v - 1] : Ratio{0, 1};
+        if (ratio.numerator == 0) {
+            // A voice the chord drops keeps the pitch it had, as its own.
+            ratios[v] = 0;
+            continue;
+        }
+        ratios[v] = packRatio(v, {0, ratio.numerator, ratio.denominator});
+        // What a voice tuned by its ratio sounds at, for whoever asks.
+        voices[v].frequency = static_cast<float>(root * ratio.numerator / ratio.denominator);
     }
 }
 

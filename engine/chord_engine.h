@@ -22,6 +22,22 @@ enum ChordType : int32_t {
     kChordMidiVoices = 5,
 };
 
+// A voice tuned over another by a whole-number ratio: partial k of the voice
+// sounds at partial k * numerator / denominator of the reference voice's
+// fundamental, computed from the reference's step in one rounding, so that
+// partials that coincide in the ratio are equal to the bit. A numerator of 0
+// means the voice sounds its own frequency.
+struct VoiceRatio {
+    int32_t reference = 0;
+    uint32_t numerator = 0;
+    uint32_t denominator = 1;
+
+    // The largest terms the engine takes: partial numbers times numerators
+    // stay exact in double with a float step.
+    static constexpr uint32_t kMaxNumerator = (1U << 24) - 1;
+    static constexpr uint32_t kMaxDenominator = 31;
+};
+
 class ChordEngine {
 public:
     ChordEngine();
@@ -55,6 +71,21 @@ public:
     // value not finite or not above 0, holds nothing.
     void setCeiling(float level);
     [[nodiscard]] float ceiling() const;
+    // Just intonation in the chord model: voices 1 to 4 by whole-number ratios
+    // over voice 0 (4:5:6 for DUR) in place of equal-tempered semitones.
+    // Applies at the next updateChordFrequencies.
+    void setJustChords(bool just);
+    [[nodiscard]] bool justChords() const;
+    // Tunes a voice over another (see VoiceRatio); a ratio that names no
+    // other voice, a denominator of 0 or terms past the largest clear it.
+    void setVoiceRatio(int32_t voice, VoiceRatio ratio);
+    [[nodiscard]] VoiceRatio voiceRatio(int32_t voice) const;
+    // Whether a retune of the voice moves its pitch over the smoothing time
+    // (on a straight line of each partial's coefficient, in steps of
+    // kGlideStepFrames) rather than at once. Either way the wave goes on
+    // from where it stands.
+    void setVoiceGlides(int32_t voice, bool glides);
+    static constexpr int32_t kGlideStepFrames = 128;
     // Semitones above voice 0 for voice index + 1; -1 ends the list. 0 for an
     // index outside 0 to 4.
     [[nodiscard]] int32_t interval(int32_t index) const;
@@ -75,6 +106,8 @@ public:
 
     // Chord model.
     void updateIntervals();
+    // Tunes voices 1 to 4 from voice 0 and the intervals; in MIDI mode (the
+    // chord type kChordMidiVoices) the ratios are the caller's and stay.
     void updateChordFrequencies();
     // Sets harmonic 0 to 4 of every voice when selection is exactly 0, else of
     // the voice that selectedVoice(selection) names, if any.
@@ -93,6 +126,7 @@ public:
 private:
     static bool isVoice(int32_t voice) { return voice >= 0 && voice < kNumVoices; }
     static bool isHarmonic(int32_t harmonic) { return harmonic >= 0 && harmonic < kNumHarmonics; }
+    void updateChordRatios(int32_t type);
 
     // Calls visit(bits, field) for every setting a layout derives from: its
     // bits as the engine holds them now, and the snapshot's field for it.
@@ -120,7 +154,20 @@ private:
     // Lands every ramp of both channels on its target at once: what a
     // smoothing time of 0 asks of the fades still running.
     void endEveryRamp();
-    const VoiceCoefficients& coefficientsFor(int32_t voice, float frequency, double sampleRate);
+    const VoiceCoefficients& coefficientsFor(int32_t voice, const SettingsSnapshot& settings,
+                                             double sampleRate);
+    // Pitch glides (render_glide.cpp). At a new layout: whether the entry's
+    // oscillator on the channel glides from the coefficient it last turned
+    // with to its new one (and so keeps its state for now).
+    bool fitGlide(int32_t slot, int32_t channel, float lastEpsilon, double target, int32_t frames);
+    // Renders a call whose channel has glides running, in steps at which the
+    // gliding coefficients move; the layout's coefficients stand again after.
+    bool renderGliding(int32_t frames, float* out, int32_t channel, double sampleRate);
+    bool renderSteadyOrRamped(int32_t frames, float* out, int32_t channel);
+    // Whether both channels' glides and last coefficients are alike, so that
+    // one channel may take the other's run; and channel 1 taking it.
+    [[nodiscard]] bool glidesAlike() const;
+    void followChannelZeroGlides();
     // Copies a channel's states into the block.
     void gatherStates(int32_t channel);
     void scatterStates(int32_t channel);
@@ -137,6 +184,11 @@ private:
     Relaxed<int32_t> currentChordType{kChordDur};
     std::array<ChordVoice, kNumVoices> voices{};
     std::array<Relaxed<float>, kNumVoices> velocities{};
+    // Each voice's VoiceRatio packed into one word (0: its own frequency),
+    // and a bit per voice whose retunes glide.
+    std::array<Relaxed<uint32_t>, kNumVoices> ratios{};
+    Relaxed<uint32_t> glidingVoices{0};
+    Relaxed<bool> justChordModel{false};
     Relaxed<bool> peakReached{false};
     Relaxed<float> smoothMillis{0.0F};
     Relaxed<float> ceilingLevel{0.0F};

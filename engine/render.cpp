@@ -15,10 +15,12 @@
 #include <numbers>
 
 #include "chord_engine.h"
+#include "keep_amplitude.h"
 #include "kernel/kernel_select.h"
 
 namespace {
 
+using lumivox::keepAmplitude;
 using lumivox::kernel::KernelBlock;
 using lumivox::kernel::kPaddedPartials;
 
@@ -26,25 +28,6 @@ constexpr double kLevelScale = 250.0;
 // Ten seconds at the highest rates: far past any smoothing time, and no
 // frame count overflows.
 constexpr double kLongestRampFrames = 2.0e6;
-
-// The recursion holds c^2 + s^2 - eps*c*s constant, so after a retune the same
-// state stands for another amplitude; over many retunes that change compounds
-// until the oscillator overflows. Rescaling the state to the constant it had
-// keeps the amplitude; an unchanged coefficient leaves the state untouched.
-void keepAmplitude(float& c, float& s, double oldEpsilon, double newEpsilon) {
-    if (oldEpsilon == newEpsilon) {
-        return;
-    }
-    const double cw = c;
-    const double sw = s;
-    const double before = cw * cw + sw * sw - oldEpsilon * cw * sw;
-    const double after = cw * cw + sw * sw - newEpsilon * cw * sw;
-    if (before > 0.0 && after > 0.0 && before != after && std::isfinite(before / after)) {
-        const double scale = std::sqrt(before / after);
-        c = static_cast<float>(cw * scale);
-        s = static_cast<float>(sw * scale);
-    }
-}
 
 // An entry's level and velocity, with the copies spread across the widest
 // vector kept in step.
@@ -67,10 +50,12 @@ void ChordEngine::forEachSetting(double sampleRate, bool midiMode, Snapshot& sna
     visit(std::bit_cast<uint32_t>(currentGain.load()), snapshot.gainBits);
     visit(std::bit_cast<uint32_t>(ceilingLevel.load()), snapshot.ceilingBits);
     visit(midiMode, snapshot.midiMode);
+    visit(glidingVoices.load(), snapshot.glidingVoices);
     for (int32_t v = 0; v < kNumVoices; ++v) {
         const ChordVoice& voice = voices[v];
         visit(std::bit_cast<uint32_t>(voice.frequency.load()), snapshot.frequencyBits[v]);
         visit(std::bit_cast<uint32_t>(velocities[v].load()), snapshot.velocityBits[v]);
+        visit(ratios[v].load(), snapshot.ratioBits[v]);
         for (int h = 0; h < kNumHarmonics; ++h) {
             visit(std::bit_cast<uint32_t>(voice.harmonics[h].load()), snapshot.percentBits[v][h]);
         }
@@ -91,19 +76,31 @@ void ChordEngine::readSettings(double sampleRate, bool midiMode, SettingsSnapsho
     forEachSetting(sampleRate, midiMode, settings, [](auto bits, auto& field) { field = bits; });
 }
 
-const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice, float frequency,
+const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice,
+                                                      const SettingsSnapshot& settings,
                                                       double sampleRate) {
     VoiceCoefficients& cached = renderState.coefficients[voice];
-    const auto frequencyBits = std::bit_cast<uint32_t>(frequency);
+    // A voice with a ratio turns with its reference's step: partial k's step
+    // is the reference's times k * numerator / denominator, the product exact
+    // and the quotient rounded once, so that partials whose numbers make the
+    // same fraction of the reference get the same step, bit for bit.
+    const uint32_t ratioBits = settings.ratioBits[voice];
+    const int32_t source =
+        ratioBits != 0 ? static_cast<int32_t>(packedRatioReference(ratioBits)) : voice;
+    const uint32_t numerator = ratioBits != 0 ? packedRatioNumerator(ratioBits) : 1U;
+    const uint32_t denominator = ratioBits != 0 ? packedRatioDenominator(ratioBits) : 1U;
+    const uint32_t frequencyBits = settings.frequencyBits[source];
+    const auto frequency = std::bit_cast<float>(frequencyBits);
     const auto sampleRateBits = std::bit_cast<uint64_t>(sampleRate);
-    if (cached.valid && cached.frequencyBits == frequencyBits &&
+    if (cached.valid && cached.frequencyBits == frequencyBits && cached.ratioBits == ratioBits &&
         cached.sampleRateBits == sampleRateBits) {
         return cached;
     }
     const auto omega =
         static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(frequency) / sampleRate);
     for (int k = 1; k <= kNumHarmonics; ++k) {
-        const double step = k * static_cast<double>(omega);
+        const double step = static_cast<double>(omega) * static_cast<double>(k * numerator) /
+                            static_cast<double>(denominator);
         // At or above half the sample rate a partial would alias, and its
         // recursion would no longer stay bounded: it is left silent. So is one
         // just below, whose coefficient rounds to 2, where the recursion grows.
@@ -113,6 +110,7 @@ const VoiceCoefficients& ChordEngine::coefficientsFor(int32_t voice, float frequ
         cached.epsilon[k - 1] = sounds ? static_cast<double>(epsilon) : 0.0;
     }
     cached.frequencyBits = frequencyBits;
+    cached.ratioBits = ratioBits;
     cached.sampleRateBits = sampleRateBits;
     cached.valid = true;
     return cached;
@@ -140,8 +138,7 @@ void ChordEngine::buildLayout(const SettingsSnapshot& settings) {
             }
             continue;
         }
-        const VoiceCoefficients& coefficients =
-            coefficientsFor(v, std::bit_cast<float>(settings.frequencyBits[v]), sampleRate);
+        const VoiceCoefficients& coefficients = coefficientsFor(v, settings, sampleRate);
         // In MIDI mode every voice plays voice 0's levels.
         const uint32_t* percent = settings.percentBits[settings.midiMode ? 0 : v];
         for (int h = 0; h < kNumHarmonics; ++h) {
@@ -208,14 +205,18 @@ void ChordEngine::fitChannel(int32_t channel, double sampleRate) {
     const int32_t rampFrames = smoothFrames(sampleRate);
     const bool underCeiling = renderState.layoutSettings.ceilingBits != 0;
     int32_t longest = 0;
+    renderState.glideFramesLeft[channel] = 0;
     for (int32_t i = 0; i < block.count; ++i) {
         const int slot = renderState.slot[i];
         OscillatorStates& oscillators = voices[slot / kNumHarmonics].oscillators;
         const int h = slot % kNumHarmonics;
         float& lastEpsilon = oscillators.lastEpsilon[h][channel];
-        keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
-                      lastEpsilon, block.epsilon[i]);
-        lastEpsilon = static_cast<float>(block.epsilon[i]);
+        // A gliding oscillator keeps its state: its glide moves it.
+        if (!fitGlide(slot, channel, lastEpsilon, block.epsilon[i], rampFrames)) {
+            keepAmplitude(oscillators.cosState[h][channel], oscillators.sinState[h][channel],
+                          lastEpsilon, block.epsilon[i]);
+            lastEpsilon = static_cast<float>(block.epsilon[i]);
+        }
 
         // A new target starts a ramp from wherever the weight is now, also
         // halfway through another; the same target lets a ramp run on. Under
@@ -295,6 +296,15 @@ bool ChordEngine::renderRamped(int32_t frames, float* out, int32_t channel) {
     return reachedFullScale;
 }
 
+bool ChordEngine::renderSteadyOrRamped(int32_t frames, float* out, int32_t channel) {
+    namespace kernel = lumivox::kernel;
+    KernelBlock& block = renderState.block;
+    if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
+        return renderRamped(frames, out, channel);
+    }
+    return kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
+}
+
 void ChordEngine::endEveryRamp() {
     // Both channels at once: the other one's next call then starts where
     // this one does, on the targets, and a layout that kept fading partials
@@ -356,8 +366,8 @@ bool ChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
     // a change of settings between two blocks, which fits both channels
     // anew, still renders once. The block still holds the run's final states.
     const ChannelRun& run = renderState.channelZero;
-    if (!run.valid || run.call + 1 != renderState.calls || run.frames != frames ||
-        run.layout != renderState.layout) {
+    if (!run.valid || !run.glidesAlike || run.call + 1 != renderState.calls ||
+        run.frames != frames || run.layout != renderState.layout) {
         return false;
     }
     uint32_t differ = 0;
@@ -385,6 +395,9 @@ bool ChordEngine::takeChannelZeroRun(int32_t frames, float* out) {
 void ChordEngine::keepChannelZeroStart() {
     ChannelRun& run = renderState.channelZero;
     const KernelBlock& block = renderState.block;
+    // Glides are fitted per channel as well: channel 1 may take the run only
+    // where both glide alike from the start.
+    run.glidesAlike = glidesAlike();
     for (int32_t i = 0; i < block.count; ++i) {
         run.startCos[i] = block.cosState[i];
         run.startSin[i] = block.sinState[i];
@@ -437,16 +450,16 @@ void ChordEngine::render(int32_t frames, float* out, double sampleRate, int32_t 
     bool reachedFullScale = false;
     if (reuse && channel == 1 && takeChannelZeroRun(frames, out)) {
         reachedFullScale = renderState.channelZero.reachedFullScale;
+        followChannelZeroGlides();
     } else {
-        KernelBlock& block = renderState.block;
         gatherStates(channel);
         if (reuse && channel == 0) {
             keepChannelZeroStart();
         }
-        if (renderState.rampFramesLeft[channel] > 0 || renderState.layoutHasFading) {
-            reachedFullScale = renderRamped(frames, out, channel);
+        if (renderState.glideFramesLeft[channel] > 0) {
+            reachedFullScale = renderGliding(frames, out, channel, sampleRate);
         } else {
-            reachedFullScale = kernel::kernelFor(kernel::pathFor(block.count))(block, out, frames);
+            reachedFullScale = renderSteadyOrRamped(frames, out, channel);
         }
         if (reuse && channel == 0) {
             keepChannelZeroRun(frames, out, reachedFullScale);

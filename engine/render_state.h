@@ -22,7 +22,35 @@ struct SettingsSnapshot {
     uint32_t frequencyBits[kMaxVoices]{};
     uint32_t velocityBits[kMaxVoices]{};
     uint32_t percentBits[kMaxVoices][kNumHarmonics]{};
+    uint32_t ratioBits[kMaxVoices]{};
+    uint32_t glidingVoices = 0;
     bool midiMode = false;
+};
+
+// A VoiceRatio in one word: the reference voice in the top 3 bits, the
+// denominator in the next 5, the numerator in the low 24; 0 for none.
+inline constexpr uint32_t packedRatioReference(uint32_t bits) { return bits >> 29; }
+inline constexpr uint32_t packedRatioDenominator(uint32_t bits) { return (bits >> 24) & 31U; }
+inline constexpr uint32_t packedRatioNumerator(uint32_t bits) { return bits & 0xFFFFFFU; }
+
+// One oscillator's coefficient on its way to a new one on one channel: with
+// L frames left, a frame renders with target + slope * B rounded to float,
+// where B is L - 1 rounded down to a whole step and slope is (from - target)
+// over the glide's frames; so the coefficient moves in steps at fixed frames
+// of the glide, whatever the host's blocks, and the last step lands on the
+// target. stepEnd is the B whose coefficient the oscillator turns with now.
+struct PitchGlide {
+    double from = 0.0;
+    double target = 0.0;
+    double slope = 0.0;
+    int32_t framesLeft = 0;
+    int32_t frames = 0;
+    int32_t stepEnd = -1;
+
+    [[nodiscard]] bool sameAs(const PitchGlide& other) const {
+        return from == other.from && target == other.target && framesLeft == other.framesLeft &&
+               frames == other.frames && stepEnd == other.stepEnd;
+    }
 };
 
 // One partial's weight (level times velocity times gain) on one channel,
@@ -59,7 +87,8 @@ struct WeightRamp {
 
 struct VoiceCoefficients {
     bool valid = false;
-    uint32_t frequencyBits = 0;
+    uint32_t frequencyBits = 0;  // of the reference voice, for a voice with a ratio
+    uint32_t ratioBits = 0;
     uint64_t sampleRateBits = 0;
     double epsilon[kNumHarmonics]{};
     bool sounds[kNumHarmonics]{};
@@ -79,6 +108,7 @@ struct ChannelRun {
     WeightRamp startRamps[lumivox::kernel::kMaxPartials]{};
     int32_t frames = 0;
     bool valid = false;
+    bool glidesAlike = false;
     bool reachedFullScale = false;
 };
 
@@ -102,8 +132,11 @@ struct RenderState {
     double targetWeight[lumivox::kernel::kMaxPartials]{};
     // Per oscillator (voice * 5 + harmonic) and channel: where its weight is.
     WeightRamp ramps[lumivox::kernel::kMaxPartials][kNumChannels]{};
-    // Per channel: frames until its longest ramp ends.
+    // Per oscillator and channel: its pitch glide, if one runs.
+    PitchGlide glides[lumivox::kernel::kMaxPartials][kNumChannels]{};
+    // Per channel: frames until its longest ramp ends, and its longest glide.
     int32_t rampFramesLeft[kNumChannels]{};
+    int32_t glideFramesLeft[kNumChannels]{};
     // Whether the layout holds partials that the settings no longer sound,
     // kept until they have faded out, and which entries they are.
     bool layoutHasFading = false;

@@ -171,6 +171,12 @@ void Instrument::applyParameter(int32_t index, float normalized) {
     case kParamHeadroom:
         applyHeadroom();
         break;
+    case kParamTuning:
+        applyTuning(normalized);
+        if (engine.chordType() != kChordMidiVoices) {
+            engine.updateChordFrequencies();
+        }
+        break;
     default:  // Bypass is read where it acts
         break;
     }
@@ -185,6 +191,18 @@ void Instrument::applyHeadroom() {
     // Peaking lets peaks through, under either kind of headroom.
     const bool ceiling = holdsCeiling() && paramValue(kParamPeaking) == 0.0F;
     engine.setCeiling(ceiling ? kCeilingLevel : 0.0F);
+}
+
+void Instrument::applyTuning(float position) {
+    // A value that names no entry changes nothing, as in the chord menu.
+    for (const int32_t mode : {kTuningEqual, kTuningJust, kTuningScale}) {
+        if (position == static_cast<float>(mode)) {
+            tuning = mode;
+            engine.setJustChords(mode == kTuningJust);
+            // The held notes belong to the audio thread, which retunes them.
+            notesNeedTuning.store(true, std::memory_order_relaxed);
+        }
+    }
 }
 
 void Instrument::selectVoice(float selection) {

@@ -13,7 +13,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "chord_engine.h"
 #include "identity.h"
@@ -22,8 +27,12 @@
 #include "instrument_state.h"
 #include "param_table.h"
 #include "relaxed.h"
+#include "scala_files.h"
 
 constexpr int kNumVoiceSlots = 5;
+
+// The entries of the Tuning menu.
+enum TuningMode : int32_t { kTuningEqual = 0, kTuningJust = 1, kTuningScale = 2 };
 constexpr int kOverflowSlot = kNumVoiceSlots;  // takes a note that finds no slot; never read
 
 class Instrument final : public InstrumentControls {
@@ -56,6 +65,21 @@ public:
     // Stores the plain value of a normalized one, bypassing every rule and
     // leaving the engine alone; the index must be in range.
     void storeNormalized(int32_t index, float normalized);
+
+    // --- Scala scale, for Tuning's entry Scale. Any thread but the audio
+    // thread. Loads a scale text and, unless kbm is empty, its keyboard
+    // mapping (else the standard mapping); answers nothing, or the message
+    // that refuses one of them, naming its line, and then changes nothing.
+    // An empty scale text clears the scale.
+    std::optional<std::string> loadScale(std::string_view scl, std::string_view kbm);
+    std::optional<std::string> loadScaleTexts(std::string_view scl, std::string_view kbm) override {
+        return loadScale(scl, kbm);
+    }
+    void clearScale();
+    // The texts loaded (empty when none) and the scale's description line.
+    [[nodiscard]] std::array<std::string, 2> scaleTexts() const;
+    [[nodiscard]] std::string scaleDescription() const override;
+    [[nodiscard]] uint32_t scaleChanges() const override { return scaleChangeCount.load(); }
 
     // --- Program name, at most identity::kMaxProgramNameLen characters
     void setProgramName(const char* name);
@@ -94,7 +118,10 @@ public:
     // answers false. One that passes sets every parameter and every voice's
     // levels, shows them on the view and tells the host to reload.
     bool restoreState(std::span<const uint8_t> bytes);
-    // The same for a state already decoded (checked here all the same).
+    // The same for a state already decoded (checked here all the same), as
+    // a factory preset is applied: the loaded scale stays, and nothing is
+    // allocated or locked, so that it may run on the audio thread. A
+    // restored state brings its scale, or none.
     bool applyState(const InstrumentState& state);
     // The state of a new instance.
     [[nodiscard]] static InstrumentState defaultState();
@@ -117,6 +144,22 @@ private:
     // Whether Headroom holds a ceiling rather than guarding Volume.
     [[nodiscard]] bool holdsCeiling() const;
     void applyHeadroom();
+    void applyTuning(float position);
+    // Audio thread: the pitch of the note in a slot, with its ratio over the
+    // lowest held note's slot in just intonation.
+    struct SlotTuning {
+        float frequency;
+        VoiceRatio ratio;
+    };
+    [[nodiscard]] SlotTuning slotTuning(int32_t slot, int32_t lowestSlot) const;
+    // Audio thread: the key's frequency as Tuning plays it; 0 for a key the
+    // loaded scale leaves silent.
+    [[nodiscard]] float keyFrequency(int32_t note) const;
+    // Checks both texts and answers the key frequencies they give.
+    static scala::Read<scala::Keys> readScaleTexts(std::string_view scl, std::string_view kbm,
+                                                   std::string& description);
+    void takeScale(std::string_view scl, std::string_view kbm, std::string description,
+                   const std::vector<float>& keys);
     void takeNote(int32_t status, int32_t note, int32_t velocity);
     // Audio thread: whether a released slot may take a new pitch, and which
     // released slot still fading a new note takes (freeSlot when none fits).
@@ -126,6 +169,7 @@ private:
     void releaseSlot(int32_t slot);
     void updateVoicesFromNotes();
     void handlePeak();
+    bool applyState(const InstrumentState& state, bool withScale);
     void applyStateToEngine(const InstrumentState& state);
     void announceAll();
 
@@ -156,11 +200,30 @@ private:
     std::array<bool, kNumVoiceSlots + 1> heldByPedal{};
     bool sustainDown = false;
     Relaxed<bool> notesSeen{false};
+    // The note each slot last held, so that a held note whose tuning changes
+    // (a new lowest note in just intonation) glides, and a key pressed again
+    // finds its fading slot. Audio thread.
+    std::array<int32_t, kNumVoiceSlots> tunedNotes{-1, -1, -1, -1, -1};
+    Relaxed<int32_t> tuning{kTuningEqual};
+    // Set where the tuning changes, for the audio thread to retune the held
+    // notes at its next call.
+    std::atomic<bool> notesNeedTuning{false};
 
     // Writers of settings count here before and after, so that a snapshot can
     // tell that none ran while it read.
     mutable std::atomic<uint32_t> writesStarted{0};  // the snapshot reads it by a read-modify-write
     std::atomic<uint32_t> writesFinished{0};
+
+    // The loaded scale: its keys' frequencies, which the audio thread reads,
+    // and its texts, which the state and the editor read under the lock
+    // (never on the audio thread).
+    std::array<Relaxed<float>, scala::kKeys> scaleKeys{};
+    Relaxed<bool> scaleLoaded{false};
+    Relaxed<uint32_t> scaleChangeCount{0};
+    mutable std::mutex scaleLock;
+    std::string scaleText;
+    std::string mappingText;
+    std::string description;
 
     std::array<uint8_t, state_format::kMaxEncodedSize> savedState{};
     ChordEngine engine;

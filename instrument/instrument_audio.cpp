@@ -15,6 +15,10 @@ void Instrument::process(const float* const* inputs, float* const* outputs, int3
     if (outputs == nullptr || frames <= 0) {
         return;
     }
+    if (notesNeedTuning.exchange(false, std::memory_order_relaxed) &&
+        engine.chordType() == kChordMidiVoices) {
+        updateVoicesFromNotes();
+    }
     for (int32_t channel = 0; channel < kNumChannels; ++channel) {
         float* out = outputs[channel];
         if (out == nullptr) {

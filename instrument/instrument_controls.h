@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class InstrumentView;
 
@@ -25,6 +28,20 @@ public:
     virtual void setParameterAutomated(int32_t index, float normalized) = 0;
     virtual void beginGesture(int32_t index) = 0;
     virtual void endGesture(int32_t index) = 0;
+
+    // The loaded Scala scale's description line, empty when none is loaded;
+    // and loading one from its texts (the mapping's may be empty; an empty
+    // scale clears it), which answers the message that refuses it. A front end that cannot carry
+    // a scale to its instrument keeps these defaults.
+    [[nodiscard]] virtual std::string scaleDescription() const { return {}; }
+    // Counts the scales loaded and cleared, so that an editor can tell
+    // cheaply when to read the description again. Any thread.
+    [[nodiscard]] virtual uint32_t scaleChanges() const { return 0; }
+    virtual std::optional<std::string> loadScaleTexts(std::string_view scl, std::string_view kbm) {
+        (void)scl;
+        (void)kbm;
+        return std::string("this editor cannot load a scale");
+    }
 
     // The view that hears every accepted change, or null. Set before the
     // first change can arrive from another thread; the view outlives it.

@@ -5,6 +5,7 @@
 // at its pitch, and is free again once it is silent. Runs on the thread that
 // delivers events (the audio thread); bounded work per event, nothing
 // allocated.
+#include <array>
 #include <cmath>
 
 #include "instrument.h"
@@ -13,6 +14,37 @@
 namespace {
 
 constexpr int32_t kSustainDownFrom = 64;
+
+// Just intonation of each interval over the lowest held note, by semitones
+// within the octave.
+struct Interval {
+    uint32_t numerator;
+    uint32_t denominator;
+};
+constexpr std::array<Interval, 12> kJustIntervals{{{1, 1},
+                                                   {16, 15},
+                                                   {9, 8},
+                                                   {6, 5},
+                                                   {5, 4},
+                                                   {4, 3},
+                                                   {7, 5},
+                                                   {3, 2},
+                                                   {8, 5},
+                                                   {5, 3},
+                                                   {7, 4},
+                                                   {15, 8}}};
+
+// The interval's ratio times its octaves, reduced.
+VoiceRatio justRatio(int32_t semitones, int32_t reference) {
+    const Interval interval = kJustIntervals[static_cast<size_t>(semitones % 12)];
+    uint32_t numerator = interval.numerator << static_cast<uint32_t>(semitones / 12);
+    uint32_t denominator = interval.denominator;
+    while (numerator % 2 == 0 && denominator % 2 == 0) {
+        numerator /= 2;
+        denominator /= 2;
+    }
+    return {reference, numerator, denominator};
+}
 
 }  // namespace
 
@@ -48,14 +80,18 @@ void Instrument::handleMidi(uint8_t status, uint8_t data1, uint8_t data2) {
     const int32_t velocity = data2 & 0x7F;
     if (paramValue(kParamMidi) != 0.0F) {
         takeNote(kind, note, velocity);
-    } else {
-        setParameterAutomated(kParamNote, normalizeValue(kParamNote, noteFrequency(note)));
+    } else if (const float frequency = keyFrequency(note); frequency != 0.0F) {
+        // A key that the scale leaves silent retunes nothing.
+        setParameterAutomated(kParamNote, normalizeValue(kParamNote, frequency));
     }
 }
 
 void Instrument::takeNote(int32_t status, int32_t note, int32_t velocity) {
     if (status == midi::kNoteOff) {
         velocity = 0;  // from here on velocity 0 means release
+    }
+    if (velocity != 0 && keyFrequency(note) == 0.0F) {
+        return;  // a key the scale leaves silent takes no slot
     }
     int32_t free = kOverflowSlot;
     bool matched = false;
@@ -96,13 +132,13 @@ int32_t Instrument::fadingSlotFor(int32_t note, int32_t freeSlot) const {
     // A key pressed again while its release sounds takes that slot back; a
     // note that finds no silent slot takes the quietest fading one, whose
     // oscillators turn on at the new pitch with no jump in the wave.
-    const float frequency = noteFrequency(note);
+    const float frequency = keyFrequency(note);
     int32_t quietest = kOverflowSlot;
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] != -1 || slotFaded(slot)) {
             continue;
         }
-        if (engine.voiceFrequency(slot) == frequency) {
+        if (engine.voiceFrequency(slot) == frequency || tunedNotes[slot] == note) {
             return slot;
         }
         if (quietest == kOverflowSlot || engine.voiceWeight(slot) < engine.voiceWeight(quietest)) {
@@ -145,18 +181,52 @@ void Instrument::releaseSlot(int32_t slot) {
     heldByPedal[slot] = false;
 }
 
+Instrument::SlotTuning Instrument::slotTuning(int32_t slot, int32_t lowestSlot) const {
+    const int32_t note = voiceNotes[slot];
+    const float own = keyFrequency(note);
+    if (tuning != kTuningJust || lowestSlot < 0 || slot == lowestSlot) {
+        return {own, {}};
+    }
+    const VoiceRatio ratio = justRatio(note - voiceNotes[lowestSlot], lowestSlot);
+    const double lowest = noteFrequency(voiceNotes[lowestSlot]);
+    return {static_cast<float>(lowest * ratio.numerator / ratio.denominator), ratio};
+}
+
 void Instrument::updateVoicesFromNotes() {
+    // A held key that a newly loaded scale leaves silent is let go.
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 && keyFrequency(voiceNotes[slot]) == 0.0F) {
+            releaseSlot(slot);
+        }
+    }
+    int32_t lowestSlot = -1;
+    for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
+        if (voiceNotes[slot] != -1 &&
+            (lowestSlot < 0 || voiceNotes[slot] < voiceNotes[lowestSlot])) {
+            lowestSlot = slot;
+        }
+    }
     for (int32_t slot = 0; slot < kNumVoiceSlots; ++slot) {
         if (voiceNotes[slot] == -1) {
-            // A fading slot keeps its pitch until it is taken again.
+            // A fading slot keeps its pitch until it is taken again, as its
+            // own: the note it was tuned over may take another pitch.
+            engine.setVoiceRatio(slot, {});
+            engine.setVoiceGlides(slot, false);
             if (engine.smoothTime() == 0.0F) {
                 engine.setVoiceFrequency(slot, 0.0F);
             }
             engine.setVelocity(slot, 0.0F);
         } else {
-            engine.setVoiceFrequency(slot, noteFrequency(voiceNotes[slot]));
+            const SlotTuning tuned = slotTuning(slot, lowestSlot);
+            // A held note that another note retunes moves to its new pitch;
+            // a new one starts at its own.
+            engine.setVoiceGlides(slot,
+                                  tuning == kTuningJust && tunedNotes[slot] == voiceNotes[slot]);
+            engine.setVoiceFrequency(slot, tuned.frequency);
+            engine.setVoiceRatio(slot, tuned.ratio);
             engine.setVelocity(slot, static_cast<float>(voiceVelocities[slot] / 127.0));
             notesSeen = true;
+            tunedNotes[slot] = voiceNotes[slot];
         }
     }
 }

@@ -62,6 +62,9 @@ InstrumentState Instrument::captureState() const {
         for (size_t i = 0; i < programName.size(); ++i) {
             state.programName[i] = programName[i];
         }
+        const std::array<std::string, 2> texts = scaleTexts();
+        state.scaleText = texts[0];
+        state.mappingText = texts[1];
         // A read-modify-write that releases keeps the reads above before it.
         const uint32_t startedSince = writesStarted.fetch_add(0, std::memory_order_acq_rel);
         if (started == finished && startedSince == started) {
@@ -81,10 +84,12 @@ std::span<const uint8_t> Instrument::saveState() {
 
 bool Instrument::restoreState(std::span<const uint8_t> bytes) {
     const std::optional<InstrumentState> state = state_format::decode(bytes, neutralState());
-    return state.has_value() && applyState(*state);
+    return state.has_value() && applyState(*state, true);
 }
 
-bool Instrument::applyState(const InstrumentState& state) {
+bool Instrument::applyState(const InstrumentState& state) { return applyState(state, false); }
+
+bool Instrument::applyState(const InstrumentState& state, bool withScale) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!acceptsValue(i, state.normalized[i]) || !isAcceptedPlain(i, state.plain[i])) {
             return false;
@@ -100,6 +105,16 @@ bool Instrument::applyState(const InstrumentState& state) {
     if (state.chordType < kChordDur || state.chordType > kChordMidiVoices) {
         return false;
     }
+    std::string named;
+    std::vector<float> keys;
+    if (withScale && !state.scaleText.empty()) {
+        const scala::Read<scala::Keys> read =
+            readScaleTexts(state.scaleText, state.mappingText, named);
+        if (!read.value) {
+            return false;
+        }
+        keys = read.value->frequencies;
+    }
     {
         const WriteBracket bracket(*this);
         const bool wasMidiMode = engine.chordType() == kChordMidiVoices;
@@ -112,6 +127,11 @@ bool Instrument::applyState(const InstrumentState& state) {
             notesSeen = false;  // as when the switch turns MIDI mode on
         }
         setProgramName(state.programName.data());
+        if (withScale) {
+            takeScale(state.scaleText,
+                      state.scaleText.empty() ? std::string_view{} : state.mappingText,
+                      std::move(named), keys);
+        }
     }
     announceAll();
     return true;
@@ -129,6 +149,7 @@ void Instrument::applyStateToEngine(const InstrumentState& state) {
         }
     }
     engine.setChordType(state.chordType);
+    applyTuning(state.normalized[kParamTuning]);
     // Tuned as the chord menu tunes; in MIDI mode the held notes keep theirs.
     if (state.chordType != kChordMidiVoices) {
         engine.setVoiceFrequency(0, state.plain[kParamNote]);

@@ -18,14 +18,18 @@ constexpr Tag kTagLevels{'L', 'E', 'V', 'L'};
 constexpr Tag kTagChord{'C', 'H', 'R', 'D'};
 constexpr Tag kTagName{'N', 'A', 'M', 'E'};
 constexpr Tag kTagChecksum{'C', 'R', 'C', '4'};
+constexpr Tag kTagScale{'S', 'C', 'L', 'T'};
+constexpr Tag kTagMapping{'K', 'B', 'M', 'T'};
 
 // Every version writes the five fields of 1.0, and the checksum from this
 // minor version on: a form that lacks one its version writes is damaged.
 // A field added by a later minor version gets a version of its own here.
 constexpr uint16_t kChecksumSince = 1;
 // How many parameters the parameter fields of each minor version hold: a
-// version adds parameters behind the older ones (2: Smooth, 3: Headroom).
-constexpr std::array<uint32_t, state_format::kMinorVersion + 1> kParamsHeldBy{12, 12, 13, 14};
+// version adds parameters behind the older ones (2: Smooth, 3: Headroom,
+// 4: Tuning; 5 adds the Scala texts).
+constexpr std::array<uint32_t, state_format::kMinorVersion + 1> kParamsHeldBy{12, 12, 13,
+                                                                              14, 15, 15};
 static_assert(kParamsHeldBy.back() == kNumParams, "a new parameter needs a new minor version");
 
 uint32_t paramsHeldBy(uint16_t minor) {
@@ -101,6 +105,8 @@ struct FieldsSeen {
     bool chord = false;
     bool name = false;
     bool checksum = false;
+    bool scale = false;
+    bool mapping = false;
     // How many values each parameter field held.
     uint32_t normalizedCount = 0;
     uint32_t plainCount = 0;
@@ -109,7 +115,7 @@ struct FieldsSeen {
         const uint32_t held = paramsHeldBy(minor);
         return normalized && plain && levels && chord && name &&
                (checksum || minor < kChecksumSince) && normalizedCount >= held &&
-               plainCount >= held;
+               plainCount >= held && ((scale && mapping) || minor < state_format::kScaleSince);
     }
 };
 
@@ -186,6 +192,17 @@ bool readField(const Tag& tag, const uint8_t* p, size_t length, InstrumentState&
         }
         return true;
     }
+    if (tag == kTagScale || tag == kTagMapping) {
+        bool& flag = tag == kTagScale ? seen.scale : seen.mapping;
+        const size_t limit = tag == kTagScale ? scala::kMaxScaleBytes : scala::kMaxMappingBytes;
+        if (flag || length > limit) {
+            return false;
+        }
+        flag = true;
+        (tag == kTagScale ? state.scaleText : state.mappingText)
+            .assign(reinterpret_cast<const char*>(p), length);
+        return true;
+    }
     return true;  // a field of a newer version: stepped over
 }
 
@@ -204,6 +221,8 @@ namespace state_format {
 static_assert(kMaxEncodedSize == kHeaderSize + 2 * (kFieldHeaderSize + kParamFieldSize) +
                                      (kFieldHeaderSize + kLevelFieldSize) + (kFieldHeaderSize + 4) +
                                      (kFieldHeaderSize + identity::kMaxProgramNameLen) +
+                                     (kFieldHeaderSize + scala::kMaxScaleBytes) +
+                                     (kFieldHeaderSize + scala::kMaxMappingBytes) +
                                      (kFieldHeaderSize + 4));
 
 uint32_t checksum(std::span<const uint8_t> bytes) {
@@ -239,6 +258,15 @@ size_t encode(const InstrumentState& state, std::span<uint8_t> out) {
     const size_t nameLength = strnlen(state.programName.data(), identity::kMaxProgramNameLen);
     w.field(kTagName, nameLength);
     w.bytes(state.programName.data(), nameLength);
+    // Texts past their limits are not the instrument's: it never loads them.
+    const std::string_view scale =
+        std::string_view(state.scaleText).substr(0, scala::kMaxScaleBytes);
+    const std::string_view mapping =
+        std::string_view(state.mappingText).substr(0, scala::kMaxMappingBytes);
+    w.field(kTagScale, scale.size());
+    w.bytes(scale.data(), scale.size());
+    w.field(kTagMapping, mapping.size());
+    w.bytes(mapping.data(), mapping.size());
     const size_t sealed = w.size();
     if (sealed == 0) {
         return 0;

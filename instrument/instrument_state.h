@@ -11,7 +11,8 @@
 // an older writer. From minor version 1 on the last field is a checksum
 // (CRC-32) of every byte before it, so that damage anywhere is refused whole.
 // From minor version 2 on the parameter fields hold Smooth, the 13th value,
-// from 3 on Headroom, the 14th.
+// from 3 on Headroom, the 14th; from kTuningSince on Tuning too; from
+// kScaleSince on the fields SCLT and KBMT hold the loaded scale's texts.
 // A form restores the parameters it does not hold (those newer than its
 // writer) at their neutral values, which play as the instrument did before
 // they existed.
@@ -22,11 +23,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "chord_engine.h"
 #include "chord_voice.h"
 #include "identity.h"
 #include "param_ids.h"
+#include "scala_files.h"
 
 struct InstrumentState {
     // The normalized value each parameter last took (what hosts see).
@@ -39,18 +42,27 @@ struct InstrumentState {
     // always tell: MIDI mode holds when the MIDI switch was set to exactly 1.
     int32_t chordType = kChordDur;
     std::array<char, identity::kMaxProgramNameLen + 1> programName{};
+    // The loaded Scala scale and keyboard mapping, as their texts; empty
+    // when none is loaded (and the mapping when the standard one plays).
+    std::string scaleText;
+    std::string mappingText;
 };
 
 namespace state_format {
 
 inline constexpr uint16_t kMajorVersion = 1;
-inline constexpr uint16_t kMinorVersion = 3;
+inline constexpr uint16_t kMinorVersion = 5;
+// The first minor version whose parameter fields hold Tuning, and the first
+// that holds the Scala texts (two fields, empty when no scale is loaded).
+inline constexpr uint16_t kTuningSince = 4;
+inline constexpr uint16_t kScaleSince = 5;
 // The most bytes of the form as this version writes it (the name's length
 // varies): the header, then per field its tag and length and its payload:
 // normalized and plain values, levels, chord type, name, checksum.
-inline constexpr size_t kMaxEncodedSize = 8 + 2 * (8 + 4 + 4 * kNumParams) +
-                                          (8 + 8 + 4 * kNumVoices * kNumHarmonics) + (8 + 4) +
-                                          (8 + identity::kMaxProgramNameLen) + (8 + 4);
+inline constexpr size_t kMaxEncodedSize =
+    8 + 2 * (8 + 4 + 4 * kNumParams) + (8 + 8 + 4 * kNumVoices * kNumHarmonics) + (8 + 4) +
+    (8 + identity::kMaxProgramNameLen) + (8 + scala::kMaxScaleBytes) +
+    (8 + scala::kMaxMappingBytes) + (8 + 4);
 
 // The CRC-32 (reflected polynomial 0xEDB88320, as zlib and PNG use it) of
 // bytes; the checksum field holds it for every byte of the form before the

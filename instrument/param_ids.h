@@ -20,6 +20,7 @@ enum ParamIndex : int32_t {
     // Added after the twelve so that their indices keep their meaning.
     kParamSmooth,
     kParamHeadroom,
+    kParamTuning,
     kNumParams
 };
 

@@ -8,6 +8,7 @@ constexpr std::array<const char*, 5> kChordEntries{"DUR", "MOL", "TON", "DUR7", 
 constexpr std::array<const char*, 6> kVoiceEntries{"All the same", "First",  "Second",
                                                    "Third",        "Fourth", "Fifth"};
 constexpr std::array<const char*, 2> kHeadroomEntries{"Guard", "Ceiling"};
+constexpr std::array<const char*, 3> kTuningEntries{"Equal", "Just", "Scale"};
 
 // Short names that keep the rows on one line each.
 constexpr ParamKind kSwitch = ParamKind::Switch;
@@ -52,6 +53,10 @@ const std::array<ParamEntry, kNumParams> kParamDefaults{{
     // Guard lowers Volume after a peak; Ceiling, where a new instance
     // starts, keeps every sample below -0.3 dBFS and never moves Volume.
     {kParamHeadroom, "headroom", "Headroom", "",   kNoUnit,   kMenu,       kLinear,    kHeadroomEntries, 1.0F,   0.0F,   0.0F,   1.0F},
+    // Equal temperament; just intonation of the chord over its root and, in
+    // MIDI mode, of the held notes over the lowest; or the keys through the
+    // loaded Scala scale.
+    {kParamTuning,   "tuning",   "Tuning",   "",   kNoUnit,   kMenu,       kLinear,    kTuningEntries,   0.0F,   0.0F,   0.0F,   2.0F},
 }};
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "identity.h"
+#include "instrument.h"
 #include "midi_file.h"
 #include "options.h"
 #include "output_file.h"
@@ -21,6 +22,7 @@
 #include "param_settings.h"
 #include "parameter_list.h"
 #include "progress_bar.h"
+#include "scale_files.h"
 #include "scheduler.h"
 #include "spectrum.h"
 #include "spectrum_plot.h"
@@ -109,6 +111,25 @@ bool raisesAHarmonicLevel(const std::vector<ParameterChange>& changes) {
     });
 }
 
+// The module takes a scale through its state: its chunk with the scale's
+// texts in place of the ones it held.
+void loadScale(VstModule& module, const ScaleFiles& files) {
+    if (!module.isLumivox()) {
+        throw SettingError("--scl needs a module that plays Lumivox's Tuning");
+    }
+    std::optional<InstrumentState> state = state_format::decode(module.chunk(), Instrument::neutralState());
+    if (!state) {
+        throw SettingError("the module's state cannot be read, so it cannot take a scale");
+    }
+    state->scaleText = files.scale;
+    state->mappingText = files.mapping;
+    std::vector<uint8_t> bytes(state_format::kMaxEncodedSize);
+    bytes.resize(state_format::encode(*state, bytes));
+    if (!module.setChunk(std::move(bytes))) {
+        throw SettingError("the module refused the scale");
+    }
+}
+
 int run(const std::vector<std::string>& arguments) {
     const RenderOptions options = parseOptions(arguments);
     if (options.showHelp) {
@@ -121,6 +142,9 @@ int run(const std::vector<std::string>& arguments) {
     }
     VstModule module(options.pluginPath.empty() ? defaultModulePath() : options.pluginPath);
 
+    if (options.sclPath) {
+        loadScale(module, readScaleFiles(*options.sclPath, options.kbmPath));
+    }
     std::vector<ParameterChange> changes;
     if (options.midiMode) {
         if (!module.isLumivox()) {

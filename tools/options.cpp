@@ -123,6 +123,10 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
             options.listParameters = true;
         } else if (option == "--plot") {
             options.plotPath = value();
+        } else if (option == "--scl") {
+            options.sclPath = value();
+        } else if (option == "--kbm") {
+            options.kbmPath = value();
         } else {
             throw UsageError("unknown option '" + option + "' (see --help)");
         }
@@ -133,6 +137,9 @@ RenderOptions parseOptions(const std::vector<std::string>& arguments) {
     if (options.plotPath && !namesAPngFile(*options.plotPath)) {
         throw UsageError("--plot writes a PNG picture: its file name must end in .png, not '" + *options.plotPath +
                          "'");
+    }
+    if (options.kbmPath && !options.sclPath) {
+        throw UsageError("--kbm needs --scl: a keyboard mapping maps the keys of a scale");
     }
     if (options.midiChannel && !options.midiPath) {
         throw UsageError("--channel needs --midi: it chooses the channel of the MIDI file that plays");
@@ -184,6 +191,14 @@ MIDI:
   --midi-mode          switch the MIDI parameter on first, so that notes
                          play as voices instead of retuning Note
 
+Tuning:
+  --set Tuning=Just    chords in just intonation over their root, and in
+                         MIDI mode the held notes over the lowest
+  --scl FILE           a Scala scale (.scl) for --set Tuning=Scale: MIDI
+                         notes, and with MIDI mode off the root's retune,
+                         play its keys (degree 0 on note 60 at 261.6256 Hz)
+  --kbm FILE           a Scala keyboard mapping (.kbm) for that scale
+
 Output:
   --plot FILE.png      also draw the render's spectrum, partials marked, as
                          a PNG picture (the name must end in .png)
@@ -201,6 +216,8 @@ Examples:
       --format 24 -o song.wav
   lumivox-render --midi song.mid --midi-mode --channel 1 --set 1Harm=80 \
       -o melody.wav
+  lumivox-render --midi song.mid --midi-mode --set Tuning=Scale \
+      --scl 19edo.scl --set 1Harm=80 -o nineteen.wav
   lumivox-render --set Volume=-12dB --list
   lumivox-render --plugin other.so --set 3=0.25 -o other.wav
 

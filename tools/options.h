@@ -30,6 +30,8 @@ struct RenderOptions {
     std::optional<uint8_t> midiChannel;  // 0 to 15 as in the status byte; none: every channel
     bool listParameters = false;
     std::optional<std::string> plotPath;
+    std::optional<std::string> sclPath;
+    std::optional<std::string> kbmPath;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -122,3 +122,17 @@ AutomationWatch VstModule::automation() const {
     }
     return watch;
 }
+
+std::vector<uint8_t> VstModule::chunk() const {
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
+    if (size <= 0 || data == nullptr) {
+        return {};
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+bool VstModule::setChunk(std::vector<uint8_t> bytes) const {
+    return dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data()) == 1;
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "aeffect.h"
 #include "module_library.h"
@@ -48,6 +49,11 @@ public:
     std::string parameterName(int32_t index) const;
     std::string parameterLabel(int32_t index) const;
     std::string parameterDisplay(int32_t index) const;
+
+    // The effect's chunk (its saved state), and restoring one: whether the
+    // effect took it.
+    std::vector<uint8_t> chunk() const;
+    bool setChunk(std::vector<uint8_t> bytes) const;
 
     void processReplacing(float** inputs, float** outputs, int32_t frames) const;
     void processEvents(VstEvents* events) const;

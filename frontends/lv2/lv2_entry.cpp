@@ -7,6 +7,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include "lv2_plugin.h"
 #include "lv2_uris.h"
@@ -15,13 +16,13 @@ namespace {
 
 LumivoxLv2* instanceOf(LV2_Handle handle) { return static_cast<LumivoxLv2*>(handle); }
 
-const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     if (features == nullptr) {
         return nullptr;
     }
     for (const LV2_Feature* const* f = features; *f != nullptr; ++f) {
-        if (std::strcmp((*f)->URI, LV2_URID__map) == 0) {
-            return static_cast<const LV2_URID_Map*>((*f)->data);
+        if (std::strcmp((*f)->URI, uri) == 0) {
+            return (*f)->data;
         }
     }
     return nullptr;
@@ -29,11 +30,16 @@ const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
 
 LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
                        const char* /*bundle*/, const LV2_Feature* const* features) {
-    const LV2_URID_Map* map = findMap(features);
+    const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
     if (map == nullptr || !(sampleRate > 0.0)) {
         return nullptr;  // urid:map is required
     }
-    return new (std::nothrow) LumivoxLv2(sampleRate, *map);
+    auto* instance = new (std::nothrow) LumivoxLv2(sampleRate, *map);
+    if (instance != nullptr) {
+        instance->setWorker(
+            static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule)));
+    }
+    return instance;
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
@@ -57,10 +63,23 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     return instanceOf(handle)->restore(retrieve, state);
 }
 
+LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle respondHandle, uint32_t size, const void* data) {
+    return instanceOf(handle)->work(respond, respondHandle, size, data);
+}
+
+LV2_Worker_Status workResponse(LV2_Handle /*handle*/, uint32_t /*size*/, const void* /*body*/) {
+    return LV2_WORKER_SUCCESS;
+}
+
 const void* extensionData(const char* uri) {
     static const LV2_State_Interface stateInterface{save, restore};
+    static const LV2_Worker_Interface workerInterface{work, workResponse, nullptr};
     if (uri != nullptr && std::strcmp(uri, LV2_STATE__interface) == 0) {
         return &stateInterface;
+    }
+    if (uri != nullptr && std::strcmp(uri, LV2_WORKER__interface) == 0) {
+        return &workerInterface;
     }
     return nullptr;
 }

@@ -12,6 +12,10 @@ void LumivoxLv2::takeMessage(const LV2_Atom_Object& message) {
         valuesRequested = true;
         return;
     }
+    if (message.body.otype == urids.patchSet) {
+        takeFileSet(message);
+        return;
+    }
     if (message.body.otype != urids.set) {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
+#include <lv2/patch/patch.h>
 
 #include "block_cutter.h"
 #include "lv2_uris.h"
@@ -38,7 +39,14 @@ LumivoxLv2::Urids::Urids(const LV2_URID_Map& map)
       request(map.map(map.handle, lv2_uris::kRequest)),
       set(map.map(map.handle, lv2_uris::kSet)),
       index(map.map(map.handle, lv2_uris::kIndex)),
-      value(map.map(map.handle, lv2_uris::kValue)) {}
+      value(map.map(map.handle, lv2_uris::kValue)),
+      atomPath(map.map(map.handle, LV2_ATOM__Path)),
+      atomUrid(map.map(map.handle, LV2_ATOM__URID)),
+      patchSet(map.map(map.handle, LV2_PATCH__Set)),
+      patchProperty(map.map(map.handle, LV2_PATCH__property)),
+      patchValue(map.map(map.handle, LV2_PATCH__value)),
+      scaleFile(map.map(map.handle, lv2_uris::kScaleFile)),
+      mappingFile(map.map(map.handle, lv2_uris::kMappingFile)) {}
 
 LumivoxLv2::LumivoxLv2(double sampleRate, const LV2_URID_Map& map)
     : sampleRate(sampleRate), urids(map) {

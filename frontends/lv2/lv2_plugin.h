@@ -16,6 +16,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include "held_notes.h"
 #include "instrument.h"
@@ -35,6 +36,13 @@ public:
 
     [[nodiscard]] const Instrument& instrument() const { return core; }
 
+    // The Scala files (lv2_scale_files.cpp): a patch:Set of one of them in
+    // run hands its path to the host's worker, whose work reads the file and
+    // loads it; without a worker the files are not taken.
+    void setWorker(const LV2_Worker_Schedule* worker) { schedule = worker; }
+    LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                           uint32_t size, const void* data);
+
 private:
     struct Urids {
         explicit Urids(const LV2_URID_Map& map);
@@ -53,7 +61,16 @@ private:
         LV2_URID set;
         LV2_URID index;
         LV2_URID value;
+        LV2_URID atomPath;
+        LV2_URID atomUrid;
+        LV2_URID patchSet;
+        LV2_URID patchProperty;
+        LV2_URID patchValue;
+        LV2_URID scaleFile;
+        LV2_URID mappingFile;
     };
+    // A patch:Set of a Scala file, handed to the worker.
+    void takeFileSet(const LV2_Atom_Object& message);
 
     // Applies every control port whose value moved since it was last read.
     void readControlPorts();
@@ -87,4 +104,5 @@ private:
     Urids urids;
     Relaxed<bool> valuesRequested{true};
     HeldNotes heldNotes;
+    const LV2_Worker_Schedule* schedule = nullptr;
 };

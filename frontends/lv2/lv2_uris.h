@@ -30,4 +30,9 @@ inline constexpr const char* kSet = LUMIVOX_LV2_URI "#Set";
 inline constexpr const char* kIndex = LUMIVOX_LV2_URI "#index";
 inline constexpr const char* kValue = LUMIVOX_LV2_URI "#value";
 
+// The Scala files, as patch:writable properties whose values are atom:Path:
+// a host shows each as a file chooser and sets it with patch:Set.
+inline constexpr const char* kScaleFile = LUMIVOX_LV2_URI "#scale";
+inline constexpr const char* kMappingFile = LUMIVOX_LV2_URI "#mapping";
+
 }  // namespace lv2_uris

@@ -31,6 +31,7 @@ constexpr const char* kPrefixes =
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -38,6 +39,7 @@ constexpr const char* kPrefixes =
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
@@ -140,8 +142,12 @@ std::string plugin() {
     ttl += "    lv2:minorVersion " + std::to_string(identity::kVersionMinor) + " ;\n";
     ttl += "    lv2:microVersion " + std::to_string(identity::kVersionPatch) + " ;\n";
     ttl += "    lv2:requiredFeature urid:map ;\n";
-    ttl += "    lv2:optionalFeature lv2:hardRTCapable, opts:options, bufsz:boundedBlockLength ;\n";
-    ttl += "    lv2:extensionData state:interface ;\n";
+    ttl +=
+        "    lv2:optionalFeature lv2:hardRTCapable, opts:options, bufsz:boundedBlockLength, "
+        "work:schedule ;\n";
+    ttl += "    lv2:extensionData state:interface, work:interface ;\n";
+    ttl += std::string("    patch:writable <") + lv2_uris::kScaleFile + "> , <" +
+           lv2_uris::kMappingFile + "> ;\n";
     ttl += std::string("    ui:ui <") + lv2_uris::kUi + "> ;\n";
     ttl += "    lv2:port [\n";
     for (int32_t i = 0; i < kNumOriginalParams; ++i) {
@@ -150,7 +156,7 @@ std::string plugin() {
     ttl +=
         "    a lv2:InputPort, atom:AtomPort ;\n"
         "    atom:bufferType atom:Sequence ;\n"
-        "    atom:supports midi:MidiEvent, atom:Object ;\n"
+        "    atom:supports midi:MidiEvent, atom:Object, patch:Message ;\n"
         "    lv2:designation lv2:control ;\n"
         "    lv2:index " +
         std::to_string(lv2_ports::kControlIn) +
@@ -210,6 +216,16 @@ std::string plugin() {
                (input ? "pg:InputGroup" : "pg:OutputGroup") + " ;\n    lv2:symbol \"" + group +
                "\" ;\n    rdfs:label \"" + (input ? "Input" : "Output") + "\" .\n\n";
     }
+    // The Scala files a host offers as file choosers.
+    ttl += std::string("<") + lv2_uris::kScaleFile +
+           ">\n    a lv2:Parameter ;\n    rdfs:label \"Scala scale (.scl)\" ;\n"
+           "    rdfs:comment \"The scale that Tuning Scale plays; a .kbm of the same name beside "
+           "it is its mapping.\" ;\n"
+           "    rdfs:range atom:Path .\n\n";
+    ttl += std::string("<") + lv2_uris::kMappingFile +
+           ">\n    a lv2:Parameter ;\n    rdfs:label \"Scala keyboard mapping (.kbm)\" ;\n"
+           "    rdfs:comment \"The keyboard mapping of the loaded scale.\" ;\n"
+           "    rdfs:range atom:Path .\n\n";
     // The state's keys, which presets and saved sessions name.
     ttl += std::string("<") + lv2_uris::kStateKey +
            ">\n    a rdf:Property ;\n    rdfs:label \"Instrument state\" ;\n"

@@ -5,12 +5,14 @@
 #include "first_start.h"
 #include "instrument.h"
 #include "param_ids.h"
+#include "scale_files.h"
 #include "state_file.h"
 
 namespace {
 
 // Far above any state this version writes, far below anything worth reading.
 constexpr size_t kStateFileLimit = size_t{64} * 1024;
+static_assert(kStateFileLimit >= state_format::kMaxEncodedSize, "a state file holds any state");
 
 void applySettings(Instrument& instrument, const std::vector<Setting>& settings) {
     for (const Setting& setting : settings) {
@@ -50,6 +52,12 @@ StartState prepareInstrument(Instrument& instrument, const StandaloneOptions& op
     }
     if (!restored) {
         applyFirstStart(instrument);
+    }
+    if (options.sclPath) {
+        const ScaleFiles files = readScaleFiles(*options.sclPath, options.kbmPath);
+        if (auto refused = instrument.loadScale(files.scale, files.mapping)) {
+            throw SettingError(*refused);
+        }
     }
     if (options.midiMode) {
         applySettings(instrument, {midiModeSetting()});

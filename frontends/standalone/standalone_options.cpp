@@ -71,6 +71,10 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
                 options.midiMode = true;
             } else if (option == "--set" || option == "--chord" || option == "--voice") {
                 options.settings.push_back(*settingFromOption(option, value()));
+            } else if (option == "--scl") {
+                options.sclPath = value();
+            } else if (option == "--kbm") {
+                options.kbmPath = value();
             } else if (option == "--cc") {
                 options.controllers.push_back(parseControllerMapping(value()));
             } else if (option == "-v" || option == "--verbose") {
@@ -81,6 +85,10 @@ StandaloneOptions parseStandaloneOptions(const std::vector<std::string>& argumen
         } catch (const SettingError& e) {
             throw StandaloneUsageError(e.what());
         }
+    }
+    if (options.kbmPath && !options.sclPath) {
+        throw StandaloneUsageError(
+            "--kbm needs --scl: a keyboard mapping maps the keys of a scale");
     }
     return options;
 }
@@ -130,6 +138,11 @@ State:
   The first start (and --fresh) plays in MIDI mode with a sounding
   registration: 1Harm=100 2Harm=45 3Harm=25 4Harm=12 5Harm=6, Volume -12 dB,
   Smooth 5 ms.
+
+Scala scale, loaded after the state (and kept in it):
+  --scl FILE           a scale (.scl) that --set Tuning=Scale plays: degree 0
+                         on note 60 at 261.6256 Hz, unless --kbm maps it
+  --kbm FILE           a keyboard mapping (.kbm) for that scale
 
 Settings, applied in the order given, after the state:
   --set NAME=VALUE     a parameter by name, in its own unit:

@@ -28,6 +28,8 @@ struct StandaloneOptions {
     bool fresh = false;
     bool midiMode = false;
     std::vector<Setting> settings;
+    std::optional<std::string> sclPath;
+    std::optional<std::string> kbmPath;
     std::vector<ControllerMapping> controllers;
     bool verbose = false;
     bool showHelp = false;

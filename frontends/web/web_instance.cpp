@@ -23,8 +23,7 @@ constexpr int32_t kMaxFrames = 4096;
 constexpr size_t kChannels = kNumChannels;
 constexpr int32_t kQueueCapacity = 1024;
 // Room for the forms of newer minor versions, which add fields.
-constexpr int32_t kStateCapacity = 16384;
-static_assert(kStateCapacity >= static_cast<int32_t>(state_format::kMaxEncodedSize));
+constexpr auto kStateCapacity = static_cast<int32_t>(state_format::kMaxEncodedSize) + 16384;
 
 // Records which parameters the instrument changed by itself, for the
 // worklet to read after each render.

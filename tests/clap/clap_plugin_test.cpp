@@ -26,6 +26,7 @@
 namespace {
 
 // The menus' entries as users know them.
+constexpr std::array<const char*, 3> kTuningMenuTexts{"Equal", "Just", "Scale"};
 constexpr std::array<const char*, 5> kChordMenuTexts{"DUR", "MOL", "TON", "DUR7", "DUR12"};
 constexpr std::array<const char*, 6> kVoiceMenuTexts{"All the same", "First",  "Second",
                                                      "Third",        "Fourth", "Fifth"};
@@ -127,7 +128,8 @@ TEST_F(ClapPlugin, ParametersFollowTheTable) {
 TEST_F(ClapPlugin, MenuTextsAreTheEntryNamesBothWays) {
     for (const auto& [index, entries] :
          {std::pair{kParamChords, std::span<const char* const>(kChordMenuTexts)},
-          std::pair{kParamSelect, std::span<const char* const>(kVoiceMenuTexts)}}) {
+          std::pair{kParamSelect, std::span<const char* const>(kVoiceMenuTexts)},
+          std::pair{kParamTuning, std::span<const char* const>(kTuningMenuTexts)}}) {
         for (size_t e = 0; e < entries.size(); ++e) {
             const auto id = static_cast<clap_id>(index);
             EXPECT_EQ(instance.valueText(id, static_cast<double>(e)), entries[e]);

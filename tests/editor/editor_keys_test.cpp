@@ -168,14 +168,17 @@ TEST_F(EditorKeys, TabWalksTheRowsInReadingOrderAndShiftTabBack) {
     CFrame& frame = openOffscreen();
     const std::vector<int32_t> order{kParamBypass,  kParamNote,  kParamHarm1,  kParamHarm2,
                                      kParamHarm3,   kParamHarm4, kParamHarm5,  kParamVolume,
-                                     kParamPeaking, kParamMidi,  kParamChords, kParamSelect,
-                                     kParamSmooth};
+                                     kParamPeaking, kParamMidi,  kParamChords, kParamTuning,
+                                     kParamSelect,  kParamSmooth};
+    // The Scala menu above the rows comes first.
+    frame.onKey(GuiKey::Tab);
+    EXPECT_EQ(frame.getFocus(), editor->scaleMenu.menu);
     for (const int32_t index : order) {
         frame.onKey(GuiKey::Tab);
         EXPECT_EQ(frame.getFocus(), controlOf(index)) << paramRow(index).name;
     }
     frame.onKey(GuiKey::Tab);
-    EXPECT_EQ(frame.getFocus(), controlOf(kParamBypass)) << "wraps round";
+    EXPECT_EQ(frame.getFocus(), editor->scaleMenu.menu) << "wraps round";
     frame.onKey(GuiKey::BackTab);
     EXPECT_EQ(frame.getFocus(), controlOf(kParamSmooth));
     frame.onKey(GuiKey::Tab, 0, kShiftModifier);
@@ -233,7 +236,7 @@ TEST_F(EditorKeys, MidiModeDimsWhatWaitsAndItStillTakesValues) {
     EXPECT_FALSE(editor->optionMenus[kParamChords]->isDimmed());
 }
 
-TEST_F(EditorKeys, TheLineAtTheTopExplainsThePointersControlOrElseTheKeyboards) {
+TEST_F(EditorKeys, TheLineBelowTheRowsExplainsThePointersControlOrElseTheKeyboards) {
     CFrame& frame = openOffscreen();
     EXPECT_EQ(editor->helpLabel->getText(), "");
     frame.onPointerMoved({62, 222});
@@ -246,6 +249,7 @@ TEST_F(EditorKeys, TheLineAtTheTopExplainsThePointersControlOrElseTheKeyboards) 
     frame.setFocus(editor->sliders[kParamSmooth]);
     frame.onPointerMoved({300, 5});  // nothing under the pointer
     EXPECT_NE(editor->helpLabel->getText().find("Smooth"), std::string::npos);
-    // The line lies above the first row: no row moved for it.
-    EXPECT_LE(editor->helpLabel->getViewSize().bottom, 40);
+    // The line lies below the Smooth row, inside the window: no row moved for it.
+    EXPECT_GE(editor->helpLabel->getViewSize().top, 268);
+    EXPECT_LE(editor->helpLabel->getViewSize().bottom, 290);
 }

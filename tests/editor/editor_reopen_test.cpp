@@ -18,5 +18,7 @@ TEST_F(EditorTest, OpeningAgainWithoutClosingReleasesTheEarlierWindow) {
     constexpr size_t kAllowance = size_t{64} * 1024;
     EXPECT_LT(after, before + kAllowance) << "heap in use grew from " << before << " to " << after;
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 48U);
+    // Eleven rows of four views each, three menus, the scale's menu and line,
+    // the typing field and the explanation line.
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 51U);
 }

@@ -3,7 +3,11 @@
 // exactly the controls of their parameter, and changes from other threads
 // wait for idle.
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "editor_fixture.h"
@@ -43,7 +47,7 @@ TEST_F(EditorTest, RowsGetButtonsOrSlidersByKindAndTheTwoMenuParametersOnlyMenus
         EXPECT_EQ(editor->sliders[static_cast<size_t>(i)] != nullptr, row && !button);
         EXPECT_EQ(editor->nameLabels[static_cast<size_t>(i)] != nullptr, row);
         EXPECT_EQ(editor->valueLabels[static_cast<size_t>(i)] != nullptr, row);
-        const bool menu = i == kParamChords || i == kParamSelect;
+        const bool menu = i == kParamChords || i == kParamSelect || i == kParamTuning;
         EXPECT_EQ(editor->optionMenus[static_cast<size_t>(i)] != nullptr, menu);
     }
     EXPECT_EQ(editor->valueLabels[kParamNote]->getText(), "440.0000 HZ");
@@ -330,6 +334,78 @@ TEST_F(EditorTest, OpeningAndClosingManyTimesLeavesTheSameWindow) {
         editor->close();
     }
     openOffscreen();
-    EXPECT_EQ(editor->getFrame()->getViews().size(), 48U);
+    // Eleven rows of four views each, three menus, the scale's menu and line,
+    // the typing field and the explanation line.
+    EXPECT_EQ(editor->getFrame()->getViews().size(), 51U);
     EXPECT_EQ(reportsOf(audioMasterBeginEdit).size(), reportsOf(audioMasterEndEdit).size());
 }
+
+namespace {
+
+// The scale's menu and line: the line shows what the instrument holds, the
+// folder's files load from the menu, and so does the desktop's chooser (here
+// a stand-in that answers a path); a refused file is named with its line.
+class EditorScaleTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumivox-scales.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::ofstream(folder + "/just.scl") << "Just major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2\n";
+        std::ofstream(folder + "/just.kbm") << "0\n0\n127\n60\n69\n432\n0\n";
+        std::ofstream(folder + "/zero.scl") << "Broken\n2\n3/2\n0/1\n";
+        std::filesystem::create_directory(folder + "/bin");
+        std::ofstream(folder + "/bin/zenity") << "#!/bin/sh\necho " << folder << "/just.scl\n";
+        std::filesystem::permissions(folder + "/bin/zenity", std::filesystem::perms::owner_all);
+        ::setenv("LUMIVOX_SCALES", folder.c_str(), 1);
+        const char* path = std::getenv("PATH");
+        savedPath = path != nullptr ? path : "";
+    }
+    void TearDown() override {
+        ::unsetenv("LUMIVOX_SCALES");
+        ::setenv("PATH", savedPath.c_str(), 1);
+        std::filesystem::remove_all(folder);
+        EditorTest::TearDown();
+    }
+    std::string line() const { return editor->scaleMenu.line->getText(); }
+
+    std::string folder;
+    std::string savedPath;
+};
+
+TEST_F(EditorScaleTest, TheLineShowsTheScaleAndTheMenuLoadsTheFoldersFiles) {
+    openOffscreen();
+    EXPECT_EQ(line(), "no scale: Tuning Scale plays Equal");
+    ASSERT_EQ(editor->scaleMenu.menu->getNbEntries(), ScaleMenu::kFirstFile + 2);
+    EXPECT_STREQ(editor->scaleMenu.menu->getEntry(ScaleMenu::kFirstFile), "just.scl");
+    editor->scaleMenu.menu->pick(ScaleMenu::kFirstFile);
+    EXPECT_EQ(line(), "Just major");
+    EXPECT_EQ(effect->instrument().scaleTexts()[1], "0\n0\n127\n60\n69\n432\n0\n") << "its mapping";
+    editor->scaleMenu.menu->pick(ScaleMenu::kFirstFile + 1);
+    EXPECT_EQ(line(), "zero.scl: line 4 of the scale: '0/1' is a ratio of zero");
+    EXPECT_EQ(effect->instrument().scaleDescription(), "Just major") << "nothing changed";
+    editor->scaleMenu.menu->pick(ScaleMenu::kNoScale);
+    EXPECT_EQ(effect->instrument().scaleDescription(), "");
+    // A scale that a restored state brings shows at the next idle.
+    effect->instrument().loadScale("From a state\n1\n2/1\n", "");
+    editor->idle();
+    EXPECT_EQ(line(), "From a state");
+}
+
+TEST_F(EditorScaleTest, TheDesktopsChooserAnswersInAnIdleAndTheFileLoads) {
+    ::setenv("PATH", (folder + "/bin:" + savedPath).c_str(), 1);
+    ASSERT_TRUE(FileChooser::available());
+    openOffscreen();
+    editor->scaleMenu.menu->pick(ScaleMenu::kOpenFile);
+    EXPECT_EQ(editor->scaleMenu.menu->getCurrentIndex(), ScaleMenu::kTitle);
+    for (int i = 0; i < 500 && effect->instrument().scaleDescription().empty(); ++i) {
+        editor->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(effect->instrument().scaleDescription(), "Just major");
+    EXPECT_EQ(line(), "Just major");
+}
+
+}  // namespace

@@ -145,9 +145,33 @@ Performance releasesAndSlotsHandedOver() {
              {7150, midi(kOn, 57, 100)}}};
 }
 
+// Just intonation in MIDI mode: held notes glide to their new pitches when
+// the lowest note changes, also while they glide and while notes fade.
+Performance justNotesGlideOverANewLowest() {
+    return {"just notes glide over a new lowest note",
+            9000,
+            {{0, set(kParamMidi, 1.0F)},
+             {0, set(kParamTuning, 1.0F)},
+             {0, set(kParamHarm1, 0.5F)},
+             {0, set(kParamHarm5, 0.25F)},
+             {0, set(kParamSmooth, kSmooth20Ms)},
+             {10, midi(kOn, 60, 100)},
+             {20, midi(kOn, 64, 90)},
+             {30, midi(kOn, 70, 80)},
+             {1500, midi(kOff, 60, 0)},   // E is the lowest: the others move
+             {1700, midi(kOn, 48, 100)},  // a lower C, while they still move
+             {3000, midi(kOn, 60, 100)},
+             {4000, midi(kOff, 48, 0)},
+             {4300, set(kParamSmooth, 0.0F)},  // lands them at once
+             {5000, set(kParamSmooth, kSmooth5Ms)},
+             {5100, midi(kOff, 60, 0)},
+             {6000, set(kParamTuning, 0.0F)},  // Equal: every note to its own pitch
+             {7000, set(kParamTuning, 1.0F)}}};
+}
+
 TEST(SmoothTiming, OnePerformanceGivesTheSameSamplesAtEveryBlockSize) {
     for (const Performance& p : {chordDropsAVoiceThenMidiTakesIt(), chordChangesAmongOtherRamps(),
-                                 releasesAndSlotsHandedOver()}) {
+                                 releasesAndSlotsHandedOver(), justNotesGlideOverANewLowest()}) {
         SCOPED_TRACE(p.what);
         const std::vector<float> reference = perform(p.actions, p.frames, 1);
         ASSERT_NE(firstDifference(reference, std::vector<float>(reference.size())), -1)

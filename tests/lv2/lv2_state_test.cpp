@@ -4,11 +4,14 @@
 
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,6 +308,61 @@ TEST_F(Lv2State, TheUiHearsTheSelectedVoicesLevelsAndItsSetReachesAPortThatHolds
     instance.runWithAtoms(kBlock, {setMessage(world.urids(), 99, 1.0F),
                                    setMessage(world.urids(), kParamNote, std::nanf(""))});
     EXPECT_TRUE(reportedPlain(world, instance).empty());
+}
+
+// The Scala files as the host's file choosers set them: a patch:Set of the
+// scale's path (its .kbm beside it comes along) is loaded by the worker, and
+// the state brings it back; a bad file changes nothing.
+std::vector<uint8_t> fileMessage(UridMap& urids, const char* property, const std::string& path) {
+    std::vector<uint8_t> buffer(256 + path.size());
+    LV2_Atom_Forge forge{};
+    lv2_atom_forge_init(&forge, static_cast<LV2_URID_Map*>(urids.mapFeature()->data));
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame{};
+    lv2_atom_forge_object(&forge, &frame, 0, urids.map(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge, urids.map(property));
+    lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__value));
+    lv2_atom_forge_path(&forge, path.c_str(), static_cast<uint32_t>(path.size() + 1));
+    lv2_atom_forge_pop(&forge, &frame);
+    buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
+    return buffer;
+}
+
+TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
+    const std::string folder = std::filesystem::temp_directory_path() / "lumivox-lv2-scales";
+    std::filesystem::create_directories(folder);
+    std::string nineteen = "nineteen\n19\n";
+    for (int step = 1; step <= 19; ++step) {
+        nineteen += std::to_string(1200.0 * step / 19.0) + "\n";
+    }
+    std::ofstream(folder + "/nineteen.scl") << nineteen;
+    std::ofstream(folder + "/nineteen.kbm") << "0\n0\n127\n60\n60\n300\n0\n";
+    std::ofstream(folder + "/broken.kbm") << "0\n0\n127\n";
+
+    TestInstance instance(world);
+    instance.setPort(kParamTuning, 2.0F);  // Scale
+    instance.setPort(kParamMidi, 1.0F);
+    instance.setPort(kParamHarm1, 80.0F);
+    instance.runWithAtoms(
+        kBlock, {fileMessage(world.urids(), lv2_uris::kScaleFile, folder + "/nineteen.scl")});
+    instance.runWithAtoms(
+        kBlock, {fileMessage(world.urids(), lv2_uris::kMappingFile, folder + "/broken.kbm")});
+    const double expected = 300.0 * std::pow(2.0, 1.0 / 19.0);
+    // 80 % of a fundamental at the default Volume's gain, log2(1.5).
+    const double level = 0.9 * 80.0 / 250.0 * std::log2(1.5);
+    const StereoRender played = instance.render(48000, kBlock, {{0, {0x90, 61, 127}}});
+    EXPECT_NEAR(toneMagnitude(played.left, expected, TestInstance::kSampleRate), level, 0.02);
+    EXPECT_LT(
+        toneMagnitude(played.left, 300.0 * std::pow(2.0, 1.0 / 12.0), TestInstance::kSampleRate),
+        0.01);
+
+    const std::unique_ptr<LilvState, StateDeleter> state(instance.save());
+    TestInstance restored(world);
+    restored.restore(state.get());
+    const StereoRender again = restored.render(48000, kBlock, {{0, {0x90, 61, 127}}});
+    EXPECT_NEAR(toneMagnitude(again.left, expected, TestInstance::kSampleRate), level, 0.02);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -120,12 +120,16 @@ TestInstance::TestInstance(TestWorld& world)
     : owner(world),
       controlIn(kAtomBufferBytes / sizeof(uint64_t)),
       notify(kAtomBufferBytes / sizeof(uint64_t)) {
-    const std::array<const LV2_Feature*, 3> features{world.urids().mapFeature(),
-                                                     world.urids().unmapFeature(), nullptr};
+    schedule = {this, &TestInstance::scheduleWork};
+    scheduleFeature = {LV2_WORKER__schedule, &schedule};
+    const std::array<const LV2_Feature*, 4> features{
+        world.urids().mapFeature(), world.urids().unmapFeature(), &scheduleFeature, nullptr};
     lilvInstance = lilv_plugin_instantiate(world.plugin(), kSampleRate, features.data());
     if (lilvInstance == nullptr) {
         throw std::runtime_error("Lumivox did not instantiate");
     }
+    worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(lilvInstance, LV2_WORKER__interface));
     midiEvent = world.urids().map(LV2_MIDI__MidiEvent);
     atomSequence = world.urids().map(LV2_ATOM__Sequence);
     atomChunk = world.urids().map(LV2_ATOM__Chunk);
@@ -203,6 +207,21 @@ StereoRender TestInstance::render(int64_t frames, uint32_t blockSize,
         result.right.insert(result.right.end(), audioOut[1].begin(), audioOut[1].begin() + count);
     }
     return result;
+}
+
+LV2_Worker_Status TestInstance::scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
+                                             const void* data) {
+    auto* self = static_cast<TestInstance*>(handle);
+    if (self->worker == nullptr) {
+        return LV2_WORKER_ERR_UNKNOWN;
+    }
+    const auto respond = [](LV2_Worker_Respond_Handle owner, uint32_t bytes, const void* body) {
+        auto* instance = static_cast<TestInstance*>(owner);
+        return instance->worker->work_response(lilv_instance_get_handle(instance->lilvInstance),
+                                               bytes, body);
+    };
+    return self->worker->work(lilv_instance_get_handle(self->lilvInstance), respond, self, size,
+                              data);
 }
 
 void TestInstance::runWithAtoms(uint32_t frames, const std::vector<std::vector<uint8_t>>& objects) {

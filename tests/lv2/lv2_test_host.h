@@ -15,6 +15,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include "lv2_ports.h"
 
@@ -104,8 +105,15 @@ private:
     void clearInput();
     void appendEvent(uint32_t frame, uint32_t type, uint32_t size, const void* body);
     void runBlock(uint32_t frames);
+    // The host's worker, as a host that does not render in real time has
+    // it: work runs at once, inside the run that schedules it.
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
+                                          const void* data);
 
     TestWorld& owner;
+    LV2_Worker_Schedule schedule{};
+    LV2_Feature scheduleFeature{};
+    const LV2_Worker_Interface* worker = nullptr;
     LilvInstance* lilvInstance = nullptr;
     std::array<float, kNumParams> controls{};
     std::vector<uint64_t> controlIn;

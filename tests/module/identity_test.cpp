@@ -6,11 +6,13 @@
 
 #include "identity.h"
 #include "module_host.h"
+#include "param_ids.h"
 
 namespace {
 
 // The module's parameters: the twelve of the first release, then Smooth.
-constexpr int32_t kParameters = 14;
+// Every row of the parameter table.
+constexpr int32_t kParameters = kNumParams;
 
 class ModuleTest : public testing::Test {
 protected:

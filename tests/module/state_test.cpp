@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument_state.h"
 #include "module_host.h"
 #include "neutral_settings.h"
 #include "param_ids.h"
@@ -256,6 +257,16 @@ void dropLastParameter(Bytes& form) {
     dropLastValue(form, "PARP");
 }
 
+// A form as a writer of a minor version before every parameter after the
+// first twelve existed.
+void makeFormerTwelve(Bytes& form) {
+    for (int32_t i = kNumOriginalParams; i < kNumParams; ++i) {
+        dropLastParameter(form);
+    }
+    form[6] = 1;
+    reseal(form);
+}
+
 const BadChunk kBadChunks[] = {
     {"Empty", Base::Current, false, [](Bytes& form) { form.clear(); }},
     {"ShorterThanItsHeader", Base::Current, false, [](Bytes& form) { form.resize(7); }},
@@ -321,7 +332,7 @@ const BadChunk kBadChunks[] = {
      [](Bytes& form) { form[payloadOf(form, "NAME") - 1] = 0x7F; }},
     {"UnknownChordType", Base::Current, true,
      [](Bytes& form) { form[payloadOf(form, "CHRD")] = 9; }},
-    {"WithoutItsLastParameterInAVersionThatHoldsIt", Base::Current, true, dropLastParameter},
+    {"WithoutTheLastParameterOfItsVersion", Base::Current, true, dropLastParameter},
 };
 
 void PrintTo(const BadChunk& chunk, std::ostream* out) { *out << chunk.name; }
@@ -379,7 +390,7 @@ TEST(ChunkTest, TheChunkEndsWithTheChecksumOfEveryByteBeforeIt) {
     setUsersRegistration(host);
     const Bytes form = chunkOf(host);
     ASSERT_GT(form.size(), 8 + kChecksumFieldSize);
-    EXPECT_EQ(form[6], 3) << "minor version";
+    EXPECT_EQ(form[6], state_format::kMinorVersion) << "minor version";
     const size_t at = form.size() - kChecksumFieldSize;
     EXPECT_EQ(std::string(form.begin() + static_cast<std::ptrdiff_t>(at),
                           form.begin() + static_cast<std::ptrdiff_t>(at + 8)),
@@ -411,11 +422,15 @@ const GoodChunk kGoodChunks[] = {
      }},
     {"LaterMinorVersionWithAFieldOfItsOwn",
      [](Bytes& form) {
-         // Such a writer holds Smooth and Headroom (at 0 here) too.
-         for (int added = 0; added < 2; ++added) {
+         // Such a writer holds every parameter after the twelve too, here at
+         // their neutral values, which are all 0, and the fields of every
+         // version since: no scale.
+         for (int32_t i = kNumOriginalParams; i < kNumParams; ++i) {
              appendValue(form, "PARN", 0.0F);
              appendValue(form, "PARP", 0.0F);
          }
+         appendField(form, "SCLT", Bytes{});
+         appendField(form, "KBMT", Bytes{});
          form[6] = 7;
          appendField(form, "ZZZZ", Bytes{});
          appendField(form, "CRC4", Bytes(4, 0));
@@ -454,10 +469,7 @@ TEST(ChunkTest, SmoothComesBackAndAnOlderFormRestoresItAtZero) {
     source.setParameter(kParamSmooth, 0.1F);
     const Bytes withSmooth = chunkOf(source);
     Bytes older = withSmooth;
-    dropLastParameter(older);  // Headroom
-    dropLastParameter(older);  // Smooth
-    older[6] = 1;
-    reseal(older);
+    makeFormerTwelve(older);
 
     ModuleHost target(lumivoxModulePath());
     ASSERT_EQ(setChunk(target, withSmooth), 1);
@@ -479,7 +491,8 @@ TEST(ChunkTest, HeadroomComesBackAndAnOlderFormRestoresGuard) {
     source.setParameter(kParamHeadroom, 1.0F);
     const Bytes withHeadroom = chunkOf(source);
     Bytes older = withHeadroom;
-    dropLastParameter(older);
+    dropLastParameter(older);  // Tuning
+    dropLastParameter(older);  // Headroom
     older[6] = 2;
     reseal(older);
 
@@ -493,6 +506,34 @@ TEST(ChunkTest, HeadroomComesBackAndAnOlderFormRestoresGuard) {
         ASSERT_EQ(setChunk(target, *form), 1);
         EXPECT_EQ(target.getParameter(kParamHeadroom), 0.0F);
     }
+}
+
+// Tuning came with its own minor version: a form of the version before it
+// restores Equal, whatever the instance held; one with it brings it back.
+TEST(ChunkTest, TuningComesBackAndAnOlderFormRestoresEqual) {
+    ModuleHost source(lumivoxModulePath());
+    setUsersRegistration(source);
+    source.setParameter(kParamTuning, 1.0F);
+    const Bytes withTuning = chunkOf(source);
+    Bytes older = withTuning;
+    dropLastParameter(older);
+    older[6] = state_format::kTuningSince - 1;
+    reseal(older);
+
+    ModuleHost target(lumivoxModulePath());
+    ASSERT_EQ(setChunk(target, withTuning), 1);
+    EXPECT_EQ(target.getParameter(kParamTuning), 1.0F);
+    EXPECT_EQ(target.text(effGetParamDisplay, kParamTuning), "1.000000");
+    for (const Bytes* form : {static_cast<const Bytes*>(&older), &kRecordedFirstVersion}) {
+        target.setParameter(kParamTuning, 1.0F);
+        ASSERT_EQ(setChunk(target, *form), 1);
+        EXPECT_EQ(target.getParameter(kParamTuning), 0.0F);
+    }
+    // A form of Tuning's version without it is damaged.
+    Bytes cut = withTuning;
+    dropLastParameter(cut);
+    reseal(cut);
+    EXPECT_EQ(setChunk(target, cut), 0);
 }
 
 }  // namespace

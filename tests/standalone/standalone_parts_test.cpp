@@ -222,6 +222,9 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
         EXPECT_EQ(parseStandaloneOptions({"--scale", text}).windowScale, scale) << text;
     }
     EXPECT_EQ(parseStandaloneOptions({"--channel", "1"}).midiChannel, 0);
+    const StandaloneOptions scaled = parseStandaloneOptions({"--scl", "a.scl", "--kbm", "a.kbm"});
+    EXPECT_EQ(scaled.sclPath, "a.scl");
+    EXPECT_EQ(scaled.kbmPath, "a.kbm");
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--loud"}, "unknown option '--loud'"},
@@ -246,6 +249,7 @@ TEST(StandaloneOptions, ReadsTheCommandLineAndNamesWhatIsWrong) {
         {{"--scale", "1,5"}, "not '1,5'"},
         {{"--scale", ""}, "not ''"},
         {{"--scale", "nan"}, "not 'nan'"},
+        {{"--kbm", "white.kbm"}, "--kbm needs --scl"},
     };
     for (const auto& [arguments, message] : bad) {
         try {
@@ -341,4 +345,36 @@ TEST(DefaultStatePath, FollowsTheXdgRules) {
     }
     config ? setenv("XDG_CONFIG_HOME", config->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
+}
+
+// The scale of --scl and --kbm is loaded over the restored state, and kept
+// in the state saved at the end; a refused file stops the start at its line.
+TEST_F(StateFileTest, TheCommandLinesScaleIsLoadedAfterTheStateAndKeptInIt) {
+    const std::string scl = folder + "/major.scl";
+    const std::string kbm = folder + "/bad.kbm";
+    std::ofstream(scl) << "! major.scl\nA just major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n";
+    std::ofstream(kbm) << "12\n0\n127\n60\n60\nhigh\n";
+    StandaloneOptions options;
+    options.statePath = folder + "/last.state";
+    options.sclPath = scl;
+    Instrument instrument;
+    const StartState start = prepareInstrument(instrument, options);
+    EXPECT_EQ(instrument.scaleDescription(), "A just major");
+    ASSERT_EQ(saveInstrumentState(instrument, start), std::nullopt);
+    Instrument next;
+    StandaloneOptions again;
+    again.statePath = options.statePath;
+    prepareInstrument(next, again);
+    EXPECT_EQ(next.scaleDescription(), "A just major");
+
+    options.kbmPath = kbm;
+    Instrument refused;
+    try {
+        prepareInstrument(refused, options);
+        ADD_FAILURE() << "took a bad mapping";
+    } catch (const SettingError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.kbm' line 6: the reference frequency"),
+                  std::string::npos)
+            << e.what();
+    }
 }

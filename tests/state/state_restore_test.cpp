@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,9 +37,12 @@
 #include "clap_host.h"
 #endif
 #if defined(LUMIVOX_STATE_LV2)
+#include <lv2/atom/forge.h>
+#include <lv2/patch/patch.h>
 #include "factory_presets.h"
 #include "lv2_ports.h"
 #include "lv2_test_host.h"
+#include "lv2_uris.h"
 #endif
 #if defined(LUMIVOX_STATE_STANDALONE)
 #include "controller_map.h"
@@ -70,7 +75,25 @@ public:
     virtual Stereo render(int32_t frames, const std::vector<Midi>& midi) = 0;
     // Takes over the state of saved, an instance of the same format.
     virtual bool restoreFrom(Subject& saved) = 0;
+    // Loads a Scala scale as the format lets a user: through its own state
+    // path where only the editor could (the state with the texts in it), as
+    // the host's file property in LV2, from the command line standalone.
+    virtual bool takeScale(const std::string& scl, const std::string& kbm) = 0;
 };
+
+// A state's bytes with a scale's texts in them.
+std::vector<uint8_t> withScale(const std::vector<uint8_t>& bytes, const std::string& scl,
+                               const std::string& kbm) {
+    std::optional<InstrumentState> state = state_format::decode(bytes, Instrument::neutralState());
+    if (!state) {
+        return {};
+    }
+    state->scaleText = scl;
+    state->mappingText = kbm;
+    std::vector<uint8_t> out(state_format::kMaxEncodedSize);
+    out.resize(state_format::encode(*state, out));
+    return out;
+}
 
 #if defined(LUMIVOX_STATE_VST)
 class VstSubject final : public Subject {
@@ -111,6 +134,18 @@ public:
         }
         std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
                                    static_cast<const uint8_t*>(data) + size);
+        return host.dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data()) ==
+               1;
+    }
+    bool takeScale(const std::string& scl, const std::string& kbm) override {
+        void* data = nullptr;
+        const intptr_t size = host.dispatch(effGetChunk, 0, 0, static_cast<void*>(&data));
+        if (size <= 0 || data == nullptr) {
+            return false;
+        }
+        std::vector<uint8_t> bytes =
+            withScale({static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size},
+                      scl, kbm);
         return host.dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data()) ==
                1;
     }
@@ -167,6 +202,11 @@ public:
         }
         return ok;
     }
+    bool takeScale(const std::string& scl, const std::string& kbm) override {
+        const std::vector<uint8_t> bytes = withScale(host.saveState(), scl, kbm);
+        return !bytes.empty() && host.restoreState(bytes) == V3_OK &&
+               host.restoreControllerState(bytes) == V3_OK;
+    }
 
 private:
     Vst3Host host{LUMIVOX_VST3_BUNDLE_DIR};
@@ -211,6 +251,10 @@ public:
         std::vector<uint8_t> bytes;
         return static_cast<ClapSubject&>(saved).instance.saveState(bytes) &&
                instance.loadState(bytes);
+    }
+    bool takeScale(const std::string& scl, const std::string& kbm) override {
+        std::vector<uint8_t> bytes;
+        return instance.saveState(bytes) && instance.loadState(withScale(bytes, scl, kbm));
     }
 
 private:
@@ -264,6 +308,30 @@ public:
         return true;
     }
     void load(const LilvState* preset) { instance.restore(preset); }
+    bool takeScale(const std::string& scl, const std::string& kbm) override {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("lumivox-state-scale-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "taken.scl") << scl;
+        std::ofstream(folder / "taken.kbm") << kbm;
+        std::vector<uint8_t> buffer(512 + folder.string().size());
+        UridMap& urids = lv2World().urids();
+        LV2_Atom_Forge forge{};
+        lv2_atom_forge_init(&forge, static_cast<LV2_URID_Map*>(urids.mapFeature()->data));
+        lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+        LV2_Atom_Forge_Frame frame{};
+        const std::string path = (folder / "taken.scl").string();
+        lv2_atom_forge_object(&forge, &frame, 0, urids.map(LV2_PATCH__Set));
+        lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, urids.map(lv2_uris::kScaleFile));
+        lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__value));
+        lv2_atom_forge_path(&forge, path.c_str(), static_cast<uint32_t>(path.size() + 1));
+        lv2_atom_forge_pop(&forge, &frame);
+        buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
+        instance.runWithAtoms(1, {buffer});
+        std::filesystem::remove_all(folder);
+        return true;
+    }
 
 private:
     TestInstance instance{lv2World()};
@@ -323,6 +391,9 @@ public:
         StandaloneOptions options;
         options.statePath = from.statePath;
         return !prepareInstrument(instrument, options).problem.has_value();
+    }
+    bool takeScale(const std::string& scl, const std::string& kbm) override {
+        return !instrument.loadScale(scl, kbm).has_value();
     }
 
 private:
@@ -479,6 +550,7 @@ TEST(StateRestore, TheSavedInstanceHoldsEveryParameterAwayFromItsDefault) {
         double value(int32_t index) override { return i.getParameter(index); }
         Stereo render(int32_t, const std::vector<Midi>&) override { return {}; }
         bool restoreFrom(Subject&) override { return false; }
+        bool takeScale(const std::string&, const std::string&) override { return false; }
     } direct(instrument);
     setTo(direct, target);
     const InstrumentState held = instrument.captureState();
@@ -568,5 +640,37 @@ TEST(StateRestore, EveryLv2PresetSoundsAsItsValuesSetByHand) {
     }
 }
 #endif
+
+// A Scala scale comes back through every format's state path: the restored
+// instance plays the saved one's samples in Scale, which differ from those
+// of one without the scale.
+TEST(StateRestore, AScaleComesBackThroughEveryFormatsStatePath) {
+    std::string nineteen = "! nineteen.scl\nnineteen\n19\n";
+    for (int step = 1; step <= 19; ++step) {
+        nineteen += std::to_string(1200.0 * step / 19.0) + "\n";
+    }
+    const std::string mapping = "0\n0\n127\n60\n60\n300\n0\n";
+    const std::vector<Midi> notes{{0x90, 61, 100}, {0x90, 64, 90}};
+    for (const Format& format : formats()) {
+        SCOPED_TRACE(format.name);
+        const std::unique_ptr<Subject> saved = format.make();
+        const std::unique_ptr<Subject> restored = format.make();
+        const std::unique_ptr<Subject> without = format.make();
+        for (Subject* subject : {saved.get(), without.get()}) {
+            subject->set(kParamMidi, 1.0F);
+            subject->set(kParamTuning, 2.0F);  // Scale
+            subject->set(kParamHarm1, 0.8F);
+        }
+        ASSERT_TRUE(saved->takeScale(nineteen, mapping));
+        ASSERT_TRUE(restored->restoreFrom(*saved));
+        const Stereo expected = saved->render(8 * kBlock, notes);
+        const Stereo got = restored->render(8 * kBlock, notes);
+        ASSERT_GT(energy(expected.left), 1.0) << "it sounds";
+        EXPECT_EQ(firstDifference(got.left, expected.left), -1);
+        EXPECT_EQ(firstDifference(got.right, expected.right), -1);
+        EXPECT_NE(firstDifference(without->render(8 * kBlock, notes).left, expected.left), -1)
+            << "the scale tunes it";
+    }
+}
 
 }  // namespace

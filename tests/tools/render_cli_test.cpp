@@ -161,7 +161,7 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 1U + kNumParams) << run.out;
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kNumParams) + 1) << run.out;
     const std::regex row(R"(^\s*(\d+)\s+(\S+)\s+(\S*)\s+(\S+)\s+([-+.e0-9]+)\s+(.+)$)");
     const std::vector<std::vector<std::string>> expected{
         {"0", "Bypass", "", "On", "1", "On"},
@@ -170,6 +170,7 @@ TEST_F(RenderTool, ListShowsEveryParameterAfterTheSettingsAndWritesNothing) {
         {"10", "Akordy", "", "3.000000", "3", "DUR7"},
         {"11", "Vyber", "", "0.000000", "0", "All the same"},
         {"12", "Smooth", "ms", "5.000000", "0.1", "5.000000 ms"},
+        {std::to_string(kParamTuning), "Tuning", "", "0.000000", "0", "Equal"},
     };
     for (const auto& want : expected) {
         std::smatch got;
@@ -431,7 +432,7 @@ TEST_F(RenderTool, TheProgressBarShowsOnlyOnATerminalForLongRenders) {
 struct BadInput {
     const char* what;
     std::vector<std::string> arguments;  // "@" stands for the scratch directory
-    const char* message;
+    std::string message;
 };
 
 TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
@@ -457,7 +458,9 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         {"level above range", {"--set", "3Harm=101%"}, "3Harm=101% is outside its range 0 to 100"},
         {"volume above 0 dB", {"--set", "Volume=3dB"}, "Volume=3dB is outside its range -60 to 0 dB"},
         {"not on or off", {"--set", "Peaking=maybe"}, "Peaking is on or off, not 'maybe'"},
-        {"index out of range", {"--set", "99=0.5"}, "parameter index 99 is outside 0 to "},
+        {"index out of range",
+         {"--set", std::to_string(kNumParams) + "=0.5"},
+         "parameter index " + std::to_string(kNumParams) + " is outside 0 to " + std::to_string(kNumParams - 1)},
         {"normalized above 1", {"--set", "3=1.5"}, "takes a normalized value from 0 to 1"},
         {"missing MIDI file",
          {"--midi", "@/absent.mid"},
@@ -505,6 +508,55 @@ TEST_F(RenderTool, EachBadInputIsOneLineExitCodeTwoAndNoOutput) {
         EXPECT_EQ(run.out, "") << c.what;
         EXPECT_EQ(scratch.entries(), before) << c.what << ": left a file behind";
     }
+}
+
+// A Scala scale through the module's state: twelve equal steps of 100 cents
+// render Equal's samples; nineteen put note 61 a nineteenth of an octave
+// above middle C; a bad file is refused at its line before anything is
+// written.
+TEST_F(RenderTool, ScalaFilesTuneTheKeysThatTuningScalePlays) {
+    std::string twelve = "! equal.scl\ntwelve\n12\n";
+    std::string nineteen = "nineteen\n19\n";
+    for (int step = 1; step <= 19; ++step) {
+        if (step <= 12) {
+            twelve += std::to_string(step * 100) + ".0\n";
+        }
+        nineteen += std::to_string(1200.0 * step / 19.0) + "\n";
+    }
+    const auto asBytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    writeBytes(scratch.file("twelve.scl"), asBytes(twelve));
+    writeBytes(scratch.file("nineteen.scl"), asBytes(nineteen));
+    writeBytes(scratch.file("bad.kbm"), asBytes("12\n0\n127\n60\n69\nfour forty\n"));
+    writeBytes(scratch.file("song.mid"), threeNoteSong());
+    const std::vector<std::string> song{
+        "--midi", scratch.file("song.mid"), "--midi-mode", "--set", "1Harm=100", "--tail", "0.2"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), song.begin(), song.end());
+        return more;
+    };
+    ASSERT_EQ(render(song, "equal.wav").exitCode, 0);
+    const ToolRun scaled = render(with({"--set", "Tuning=Scale", "--scl", scratch.file("twelve.scl")}), "scale.wav");
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err;
+    EXPECT_EQ(readWav(scratch.file("scale.wav")).left, readWav(scratch.file("equal.wav")).left);
+
+    const ToolRun root = render({"--chord", "TON", "--set", "1Harm=100", "--set", "Tuning=Scale", "--scl",
+                                 scratch.file("nineteen.scl"), "--midi", scratch.file("song.mid"), "--tail", "0"},
+                                "root.wav");
+    ASSERT_EQ(root.exitCode, 0) << root.err;
+    // The song's last note, 67, is seven nineteenths above middle C.
+    const WavContents wav = readWav(scratch.file("root.wav"));
+    const std::vector<float> last(wav.left.end() - 11025, wav.left.end());
+    const double expected = 261.6255653 * std::pow(2.0, 7.0 / 19.0);
+    EXPECT_NEAR(strongestPartial(last, kRate, 250, 400), expected, 0.5);
+
+    const ToolRun bad =
+        render(with({"--scl", scratch.file("twelve.scl"), "--kbm", scratch.file("bad.kbm")}), "bad.wav");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.kbm' line 6: the reference frequency is not a number"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("bad.wav")));
+    const ToolRun alone = render({"--kbm", scratch.file("bad.kbm")}, "alone.wav");
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("--kbm needs --scl"), std::string::npos) << alone.err;
 }
 
 }  // namespace

@@ -274,6 +274,30 @@ void smooth(Instance& fx, Failures& failures) {
     }
 }
 
+// Just intonation: chords over their root, then held notes over the lowest,
+// gliding to new pitches when it changes.
+void just(Instance& fx, Failures& failures) {
+    fx.set(kParamTuning, 1.0F);
+    fx.set(kParamSmooth, 0.2F);  // 20 ms
+    fx.set(kParamHarm1, 0.6F);
+    fx.set(kParamHarm4, 0.3F);
+    fx.set(kParamHarm5, 0.2F);
+    for (int32_t chord : {0, 1, 3, 4}) {
+        fx.set(kParamChords, static_cast<float>(chord));
+        fx.render(400);
+    }
+    fx.set(kParamMidi, 1.0F);
+    fx.midi({{{0x90, 60, 100}}, {{0x90, 64, 80}}, {{0x90, 70, 127}}});
+    fx.render(700);
+    fx.midi({{{0x80, 60, 0}}});
+    fx.render(300);
+    fx.midi({{{0x90, 48, 90}}});
+    fx.renderBlocks();
+    if (!fx.sounded()) {
+        failures.emplace_back("just: silent");
+    }
+}
+
 // Requests a careless host makes: none may crash or change the sound.
 void badHostInput(Instance& fx, Failures& /*failures*/) {
     fx.set(kParamHarm1, 0.5F);
@@ -300,7 +324,7 @@ struct Scenario {
 }  // namespace
 
 RenderResult renderScenarios(effect_calls::EntryPoint entry) {
-    const std::array<Scenario, 11> scenarios{{
+    const std::array<Scenario, 12> scenarios{{
         {"chords", kSampleRate, chords},
         {"chords-96k", 96000.0, chords},
         {"harmonics", kSampleRate, harmonics},
@@ -312,6 +336,7 @@ RenderResult renderScenarios(effect_calls::EntryPoint entry) {
         {"bypass", kSampleRate, bypass},
         {"bad-host-input", kSampleRate, badHostInput},
         {"smooth", kSampleRate, smooth},
+        {"just", kSampleRate, just},
     }};
     RenderResult result;
     for (const Scenario& scenario : scenarios) {

@@ -8,9 +8,18 @@ const kKinds = ['switch', 'menu', 'continuous'];
 const kCurves = ['linear', 'frequency', 'square', 'decibel'];
 
 export class LumivoxCore {
-    // module: a compiled WebAssembly.Module of lumivox.wasm (it imports nothing).
+    // module: a compiled WebAssembly.Module of lumivox.wasm. Its one import
+    // is the exit that the C++ runtime calls where it would abort (memory
+    // for a loaded scale that cannot be had): it ends the call with an error.
     constructor(module) {
-        this.exports = new WebAssembly.Instance(module, {}).exports;
+        const imports = {
+            wasi_snapshot_preview1: {
+                proc_exit: (code) => {
+                    throw new Error(`lumivox.wasm stopped (exit ${code})`);
+                },
+            },
+        };
+        this.exports = new WebAssembly.Instance(module, imports).exports;
         this.exports._initialize();
         this.params = this.readTable();
         this.bySymbol = new Map(this.params.map((p) => [p.symbol, p]));

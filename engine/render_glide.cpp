@@ -86,13 +86,23 @@ bool ChordEngine::renderGliding(int32_t frames, float* out, int32_t channel, dou
         }
         reachedFullScale = renderSteadyOrRamped(length, out + done, channel) || reachedFullScale;
         int32_t longest = 0;
+        bool landed = false;
         for (int32_t i = 0; i < block.count; ++i) {
             PitchGlide& glide = renderState.glides[renderState.slot[i]][channel];
-            glide.framesLeft = std::max(0, glide.framesLeft - length);
-            longest = std::max(longest, glide.framesLeft);
+            if (glide.frames != 0) {
+                glide.framesLeft = std::max(0, glide.framesLeft - length);
+                longest = std::max(longest, glide.framesLeft);
+                landed = landed || glide.framesLeft == 0;
+            }
         }
         renderState.glideFramesLeft[channel] = longest;
         done += length;
+        // The next step's coefficient is taken where the next call starts,
+        // at the same frame; only a glide that has ended lands now, since
+        // no call may come to it.
+        if (done == frames && !landed) {
+            break;
+        }
     }
     // The layout's coefficients stand in the block again, for the other
     // channel and the next layout.

@@ -40,7 +40,7 @@ public:
     virtual std::optional<std::string> loadScaleTexts(std::string_view scl, std::string_view kbm) {
         (void)scl;
         (void)kbm;
-        return std::string("this editor cannot load a scale");
+        return std::string("here the host loads scales: its file chooser for the plug-in's scale");
     }
 
     // The view that hears every accepted change, or null. Set before the

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio_thread_hooks.h"
@@ -145,6 +147,30 @@ TEST_F(RealtimeSafety, SuspendAndResumeFromTheAudioThread) {
         record->dispatcher(record, effMainsChanged, 0, i % 2, nullptr, 0.0F);
     }
     endAudioStretch();
+    const AudioThreadCounts counts = audioThreadCounts();
+    EXPECT_EQ(counts.heapCalls, 0);
+    EXPECT_EQ(counts.lockCalls, 0);
+}
+
+TEST_F(RealtimeSafety, JustGlidesAndScaleKeysOnTheAudioThread) {
+    // Held notes gliding over new lowest notes, keys through a scale that
+    // leaves some silent, and Tuning moving among its entries in between.
+    std::string scale = "nineteen\n19\n";
+    for (int step = 1; step <= 19; ++step) {
+        scale += std::to_string(1200.0 * step / 19.0) + "\n";
+    }
+    ASSERT_EQ(effect->instrument().loadScale(scale, "12\n0\n127\n60\n60\n261.6\n19\n0\nx\n2\n"),
+              std::nullopt);
+    resetAudioThreadCounts();
+    std::minstd_rand random(27);
+    for (int i = 0; i < 4000; ++i) {
+        beginAudioStretch();
+        record->setParameter(record, kParamTuning, static_cast<float>(random() % 3));
+        record->setParameter(record, kParamSmooth, i % 7 == 6 ? 0.0F : 0.2F);
+        record->setParameter(record, kParamMidi, random() % 4 == 0 ? 0.0F : 1.0F);
+        endAudioStretch();
+        audioCycle(1 + static_cast<int32_t>(random() % 700), random);
+    }
     const AudioThreadCounts counts = audioThreadCounts();
     EXPECT_EQ(counts.heapCalls, 0);
     EXPECT_EQ(counts.lockCalls, 0);

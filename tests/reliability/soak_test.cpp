@@ -86,6 +86,9 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
         effect->setParameter(h, 0.5F);
     }
     std::minstd_rand random(2024);
+    // Tuning's changes draw from a generator of their own, so that the rest
+    // of the performance stays what it was.
+    std::minstd_rand tuning(27);
     std::array<float, kBlock> left{}, right{};
     std::array<float, kBlock> silence{};
     float* inputs[2] = {silence.data(), silence.data()};
@@ -103,6 +106,9 @@ TEST_P(Soak, TenMinutesOfRandomAutomationAndMidi) {
         for (int b = 0; b < blocksPerSecond; ++b) {
             if (random() % 4 == 0) {
                 automateOne(record, random);
+            }
+            if (tuning() % 200 == 0) {
+                record->setParameter(record, kParamTuning, static_cast<float>(tuning() % 3));
             }
             midi.clear();
             if (random() % 8 == 0) {

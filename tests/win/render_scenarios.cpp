@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
+#include "instrument.h"
 #include "midi_event_list.h"
 #include "param_ids.h"
 #include "recording_host.h"
@@ -298,6 +301,44 @@ void just(Instance& fx, Failures& failures) {
     }
 }
 
+// A Scala scale of ratios through a mapping whose reference is no power of
+// two over 440 Hz, handed over in the state as the render tool hands it:
+// MIDI notes, then the root's retune with MIDI off.
+void scale(Instance& fx, Failures& failures) {
+    void* data = nullptr;
+    const intptr_t size = fx.call(effGetChunk, 0, 0, &data);
+    std::optional<InstrumentState> state =
+        size > 0 && data != nullptr
+            ? state_format::decode({static_cast<const uint8_t*>(data), static_cast<size_t>(size)},
+                                   Instrument::neutralState())
+            : std::nullopt;
+    if (!state) {
+        failures.emplace_back("scale: no state to carry it");
+        return;
+    }
+    state->scaleText = "! just.scl\njust major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n";
+    state->mappingText = "12\n0\n127\n60\n69\n432.1\n7\n0\nx\n1\nx\n2\n3\nx\n4\nx\n5\nx\n6\n";
+    std::vector<uint8_t> bytes(state_format::kMaxEncodedSize);
+    bytes.resize(state_format::encode(*state, bytes));
+    if (fx.call(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data()) != 1) {
+        failures.emplace_back("scale: the state was refused");
+        return;
+    }
+    fx.set(kParamTuning, 2.0F);
+    fx.set(kParamHarm1, 0.7F);
+    fx.set(kParamHarm3, 0.3F);
+    fx.set(kParamMidi, 1.0F);
+    fx.midi({{{0x90, 60, 100}}, {{0x90, 64, 80}}, {{0x90, 71, 127}}, {{0x90, 61, 90}}});
+    fx.render(1000);
+    fx.render(500);
+    fx.set(kParamMidi, 0.0F);
+    fx.midi({{{0x90, 67, 100}}});
+    fx.renderBlocks();
+    if (!fx.sounded()) {
+        failures.emplace_back("scale: silent");
+    }
+}
+
 // Requests a careless host makes: none may crash or change the sound.
 void badHostInput(Instance& fx, Failures& /*failures*/) {
     fx.set(kParamHarm1, 0.5F);
@@ -324,7 +365,7 @@ struct Scenario {
 }  // namespace
 
 RenderResult renderScenarios(effect_calls::EntryPoint entry) {
-    const std::array<Scenario, 12> scenarios{{
+    const std::array<Scenario, 13> scenarios{{
         {"chords", kSampleRate, chords},
         {"chords-96k", 96000.0, chords},
         {"harmonics", kSampleRate, harmonics},
@@ -337,6 +378,7 @@ RenderResult renderScenarios(effect_calls::EntryPoint entry) {
         {"bad-host-input", kSampleRate, badHostInput},
         {"smooth", kSampleRate, smooth},
         {"just", kSampleRate, just},
+        {"scale", kSampleRate, scale},
     }};
     RenderResult result;
     for (const Scenario& scenario : scenarios) {

@@ -114,13 +114,17 @@ struct ChannelRun {
 
 struct RenderState {
     VoiceCoefficients coefficients[kMaxVoices];
+    // Whether the layout holds partials that the settings no longer sound,
+    // kept until they have faded out, and which entries they are.
+    bool layoutHasFading = false;
+    bool fading[lumivox::kernel::kMaxPartials]{};
+    // Which oscillator (voice * 5 + harmonic) each entry of the layout drives.
+    uint8_t slot[lumivox::kernel::kMaxPartials]{};
     // The block's layout (everything but the states) and what it was made
     // from; layouts are numbered from 1 as they are built.
     lumivox::kernel::KernelBlock block;
     SettingsSnapshot layoutSettings;
     uint64_t layout = 0;
-    // Which oscillator (voice * 5 + harmonic) each entry of the layout drives.
-    uint8_t slot[lumivox::kernel::kMaxPartials]{};
     // Where each entry of the layout keeps its states between calls: channel
     // c's at cosHome[i][c] and sinHome[i][c] (a voice keeps the two channels'
     // states side by side).
@@ -137,10 +141,6 @@ struct RenderState {
     // Per channel: frames until its longest ramp ends, and its longest glide.
     int32_t rampFramesLeft[kNumChannels]{};
     int32_t glideFramesLeft[kNumChannels]{};
-    // Whether the layout holds partials that the settings no longer sound,
-    // kept until they have faded out, and which entries they are.
-    bool layoutHasFading = false;
-    bool fading[lumivox::kernel::kMaxPartials]{};
     // Render calls so far, so that channel 1 knows whether channel 0's run was
     // the call just before.
     uint64_t calls = 0;

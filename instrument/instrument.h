@@ -158,7 +158,7 @@ private:
     // Checks both texts and answers the key frequencies they give.
     static scala::Read<scala::Keys> readScaleTexts(std::string_view scl, std::string_view kbm,
                                                    std::string& description);
-    void takeScale(std::string_view scl, std::string_view kbm, std::string description,
+    void takeScale(std::string_view scl, std::string_view kbm, std::string named,
                    const std::vector<float>& keys);
     void takeNote(int32_t status, int32_t note, int32_t velocity);
     // Audio thread: whether a released slot may take a new pitch, and which

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // The first of the names that PATH finds as an executable file.
@@ -22,8 +20,7 @@ std::string findProgram(std::string_view name) {
     while (!dirs.empty()) {
         const size_t colon = dirs.find(':');
         const std::string_view dir = dirs.substr(0, colon);
-        const std::string candidate =
-            std::string(dir.empty() ? "." : dir) + "/" + std::string(name);
+        std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + std::string(name);
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -83,6 +80,7 @@ bool FileChooser::start(const std::string& title, const std::string& kind,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "param_ids.h"
+#include "state_rows.h"
 #include "workloads.h"
 
 namespace {
@@ -47,26 +48,8 @@ const char* stateName(SmoothState state) {
     return "?";
 }
 
-struct Row {
-    Workload workload;
-    int32_t block;
-    bool operator<(const Row& other) const {
-        return workload != other.workload ? workload < other.workload : block < other.block;
-    }
-};
-
-struct Registered {
-    Row row;
-    SmoothState state;
-};
-
-std::map<std::string, Registered>& names() {
-    static std::map<std::string, Registered> registered;
-    return registered;
-}
-
-std::map<Row, std::array<double, kNumStates>>& fastest() {
-    static std::map<Row, std::array<double, kNumStates>> table;
+StateRows<SmoothState, kNumStates>& rows() {
+    static StateRows<SmoothState, kNumStates> table;
     return table;
 }
 
@@ -106,15 +89,6 @@ void measure(benchmark::State& state, Workload workload, SmoothState smooth, int
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-double ratio(double numerator, double denominator) {
-    return denominator > 0.0 && numerator > 0.0 ? numerator / denominator : 0.0;
-}
-
-void target(const char* what, double value, double bound) {
-    std::printf("  %-58s %7.2f  (<= %.2f)  %s\n", what, value, bound,
-                value <= 0.0 ? "not measured" : (value <= bound ? "met" : "NOT MET"));
-}
-
 }  // namespace
 
 void registerSmoothRows(bool smoke) {
@@ -127,33 +101,18 @@ void registerSmoothRows(bool smoke) {
             for (const SmoothState smooth : kStates) {
                 const std::string name = std::string(workloadName(workload)) + "/smooth_" +
                                          stateName(smooth) + "/block:" + std::to_string(block);
-                names()[name] = {{workload, block}, smooth};
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                rows().add(name, {workload, block}, smooth, [=](benchmark::State& state) {
                     measure(state, workload, smooth, block);
-                })->Unit(benchmark::kMicrosecond);
+                });
             }
         }
     }
 }
 
-bool noteSmoothRun(const benchmark::BenchmarkReporter::Run& run) {
-    const auto found = names().find(run.run_name.str());
-    if (found == names().end()) {
-        return false;
-    }
-    const auto counter = run.counters.find("ns_per_frame");
-    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration ||
-        counter == run.counters.end()) {
-        return true;
-    }
-    double& cell = fastest()[found->second.row][static_cast<int>(found->second.state)];
-    const double ns = counter->second.value * 1e9;
-    cell = cell == 0.0 ? ns : std::min(cell, ns);
-    return true;
-}
+bool noteSmoothRun(const benchmark::BenchmarkReporter::Run& run) { return rows().note(run); }
 
 void printSmoothSummary() {
-    if (fastest().empty()) {
+    if (rows().fastest.empty()) {
         return;
     }
     std::printf("\nSmooth: ns per stereo frame, product path, one instance\n");
@@ -162,11 +121,11 @@ void printSmoothSummary() {
     double worstRamping = 0.0;
     double worstAfter = 0.0;
     double worstChanging = 0.0;
-    for (const auto& [row, cells] : fastest()) {
+    for (const auto& [row, cells] : rows().fastest) {
         const double off = cells[static_cast<int>(SmoothState::kOff)];
-        const double ramping = ratio(cells[static_cast<int>(SmoothState::kRamping)], off);
-        const double after = ratio(cells[static_cast<int>(SmoothState::kAfter)], off);
-        const double changing = ratio(cells[static_cast<int>(SmoothState::kChanging)], off);
+        const double ramping = stateRatio(cells[static_cast<int>(SmoothState::kRamping)], off);
+        const double after = stateRatio(cells[static_cast<int>(SmoothState::kAfter)], off);
+        const double changing = stateRatio(cells[static_cast<int>(SmoothState::kChanging)], off);
         std::printf("%-9s %5d | %9.2f %9.2f %9.2f %9.2f | %14.2f %12.2f %15.2f\n",
                     workloadName(row.workload), row.block, off,
                     cells[static_cast<int>(SmoothState::kRamping)],
@@ -177,7 +136,7 @@ void printSmoothSummary() {
         worstChanging = std::max(worstChanging, changing);
     }
     std::printf("\nTargets (Smooth, the worst row)\n");
-    target("while ramps run / Smooth off (per frame)", worstRamping, 1.5);
-    target("after the ramps / Smooth off (per frame), within noise", worstAfter, 1.1);
-    target("a change every block / Smooth off (per frame)", worstChanging, 1.5);
+    printTarget("while ramps run / Smooth off (per frame)", worstRamping, 1.5);
+    printTarget("after the ramps / Smooth off (per frame), within noise", worstAfter, 1.1);
+    printTarget("a change every block / Smooth off (per frame)", worstChanging, 1.5);
 }

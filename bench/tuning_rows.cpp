@@ -20,6 +20,7 @@
 
 #include "midi_event_list.h"
 #include "param_ids.h"
+#include "state_rows.h"
 #include "workloads.h"
 
 namespace {
@@ -54,26 +55,8 @@ std::string equalTwelve() {
     return text;
 }
 
-struct Row {
-    Workload workload;
-    int32_t block;
-    bool operator<(const Row& other) const {
-        return workload != other.workload ? workload < other.workload : block < other.block;
-    }
-};
-
-struct Registered {
-    Row row;
-    TuningState state;
-};
-
-std::map<std::string, Registered>& names() {
-    static std::map<std::string, Registered> registered;
-    return registered;
-}
-
-std::map<Row, std::array<double, kNumStates>>& fastest() {
-    static std::map<Row, std::array<double, kNumStates>> table;
+StateRows<TuningState, kNumStates>& rows() {
+    static StateRows<TuningState, kNumStates> table;
     return table;
 }
 
@@ -130,15 +113,6 @@ void measure(benchmark::State& state, Workload workload, TuningState tuning, int
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-double ratio(double numerator, double denominator) {
-    return denominator > 0.0 && numerator > 0.0 ? numerator / denominator : 0.0;
-}
-
-void target(const char* what, double value, double bound) {
-    std::printf("  %-58s %7.2f  (<= %.2f)  %s\n", what, value, bound,
-                value <= 0.0 ? "not measured" : (value <= bound ? "met" : "NOT MET"));
-}
-
 }  // namespace
 
 void registerTuningRows(bool smoke) {
@@ -151,33 +125,18 @@ void registerTuningRows(bool smoke) {
             for (const TuningState tuning : kStates) {
                 const std::string name = std::string(workloadName(workload)) + "/tuning_" +
                                          stateName(tuning) + "/block:" + std::to_string(block);
-                names()[name] = {{workload, block}, tuning};
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                rows().add(name, {workload, block}, tuning, [=](benchmark::State& state) {
                     measure(state, workload, tuning, block);
-                })->Unit(benchmark::kMicrosecond);
+                });
             }
         }
     }
 }
 
-bool noteTuningRun(const benchmark::BenchmarkReporter::Run& run) {
-    const auto found = names().find(run.run_name.str());
-    if (found == names().end()) {
-        return false;
-    }
-    const auto counter = run.counters.find("ns_per_frame");
-    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration ||
-        counter == run.counters.end()) {
-        return true;
-    }
-    double& cell = fastest()[found->second.row][static_cast<int>(found->second.state)];
-    const double ns = counter->second.value * 1e9;
-    cell = cell == 0.0 ? ns : std::min(cell, ns);
-    return true;
-}
+bool noteTuningRun(const benchmark::BenchmarkReporter::Run& run) { return rows().note(run); }
 
 void printTuningSummary() {
-    if (fastest().empty()) {
+    if (rows().fastest.empty()) {
         return;
     }
     std::printf("\nTuning: ns per stereo frame, product path, one instance\n");
@@ -186,11 +145,11 @@ void printTuningSummary() {
     double worstJust = 0.0;
     double worstScale = 0.0;
     double worstMoving = 0.0;
-    for (const auto& [row, cells] : fastest()) {
+    for (const auto& [row, cells] : rows().fastest) {
         const auto cell = [&](TuningState s) { return cells[static_cast<int>(s)]; };
-        const double just = ratio(cell(TuningState::kJust), cell(TuningState::kEqual));
-        const double scale = ratio(cell(TuningState::kScale), cell(TuningState::kEqual));
-        const double moving = ratio(cell(TuningState::kMoving), cell(TuningState::kJust));
+        const double just = stateRatio(cell(TuningState::kJust), cell(TuningState::kEqual));
+        const double scale = stateRatio(cell(TuningState::kScale), cell(TuningState::kEqual));
+        const double moving = stateRatio(cell(TuningState::kMoving), cell(TuningState::kJust));
         std::printf("%-9s %5d | %9.2f %9.2f %9.2f %9.2f | %10.2f %11.2f %11.2f\n",
                     workloadName(row.workload), row.block, cell(TuningState::kEqual),
                     cell(TuningState::kJust), cell(TuningState::kScale), cell(TuningState::kMoving),
@@ -200,7 +159,7 @@ void printTuningSummary() {
         worstMoving = std::max(worstMoving, moving);
     }
     std::printf("\nTargets (Tuning, the worst row)\n");
-    target("Just steady / Equal (per frame), within noise", worstJust, 1.1);
-    target("Scale steady / Equal (per frame), within noise", worstScale, 1.1);
-    target("while notes glide / Just steady (per frame)", worstMoving, 1.5);
+    printTarget("Just steady / Equal (per frame), within noise", worstJust, 1.1);
+    printTarget("Scale steady / Equal (per frame), within noise", worstScale, 1.1);
+    printTarget("while notes glide / Just steady (per frame)", worstMoving, 1.5);
 }

@@ -11,8 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The demo needs no cross compilers, Wine or the hosts the tests load it into.
-LUMIVOX_WINDOWS=0 LUMIVOX_TEST_HOSTS=0 bash scripts/setup.sh
+# The demo needs no cross compilers, Wine, the browser build or the hosts the
+# tests load it into.
+LUMIVOX_WINDOWS=0 LUMIVOX_TEST_HOSTS=0 LUMIVOX_WEB=0 bash scripts/setup.sh
 cmake --workflow --preset release
 prefix=$HOME/.local
 cmake --install build-release --prefix "$prefix"

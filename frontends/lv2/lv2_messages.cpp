@@ -9,7 +9,9 @@
 
 void LumivoxLv2::takeMessage(const LV2_Atom_Object& message) {
     if (message.body.otype == urids.request) {
+        // A UI that opens after a load learns the files too.
         valuesRequested = true;
+        filesOwed = true;
         return;
     }
     if (message.body.otype == urids.patchSet) {

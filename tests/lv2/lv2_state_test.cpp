@@ -358,13 +358,14 @@ std::map<std::string, std::string> announcedFiles(TestWorld& world, const TestIn
     return files;
 }
 
-std::vector<uint8_t> getMessage(UridMap& urids) {
+// A body-less object: the host's patch:Get, or the UI's request as it opens.
+std::vector<uint8_t> emptyMessage(UridMap& urids, const char* type) {
     std::vector<uint8_t> buffer(64);
     LV2_Atom_Forge forge{};
     lv2_atom_forge_init(&forge, static_cast<LV2_URID_Map*>(urids.mapFeature()->data));
     lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
     LV2_Atom_Forge_Frame frame{};
-    lv2_atom_forge_object(&forge, &frame, 0, urids.map(LV2_PATCH__Get));
+    lv2_atom_forge_object(&forge, &frame, 0, urids.map(type));
     lv2_atom_forge_pop(&forge, &frame);
     buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
     return buffer;
@@ -386,7 +387,7 @@ TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     instance.setPort(kParamMidi, 1.0F);
     instance.setPort(kParamHarm1, 80.0F);
     EXPECT_TRUE(announcedFiles(world, instance).empty()) << "nothing loaded, nothing owed";
-    instance.runWithAtoms(kBlock, {getMessage(world.urids())});
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), LV2_PATCH__Get)});
     EXPECT_TRUE(announcedFiles(world, instance).empty());
     instance.runWithAtoms(
         kBlock, {fileMessage(world.urids(), lv2_uris::kScaleFile, folder + "/nineteen.scl")});
@@ -397,8 +398,10 @@ TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     instance.runWithAtoms(
         kBlock, {fileMessage(world.urids(), lv2_uris::kMappingFile, folder + "/broken.kbm")});
     EXPECT_TRUE(announcedFiles(world, instance).empty()) << "a refused file is not announced";
-    instance.runWithAtoms(kBlock, {getMessage(world.urids())});
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), LV2_PATCH__Get)});
     EXPECT_EQ(announcedFiles(world, instance), loaded) << "the host's patch:Get answered";
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), lv2_uris::kRequest)});
+    EXPECT_EQ(announcedFiles(world, instance), loaded) << "a UI that opens learns them";
     const double expected = 300.0 * std::pow(2.0, 1.0 / 19.0);
     // 80 % of a fundamental at the default Volume's gain, log2(1.5).
     const double level = 0.9 * 80.0 / 250.0 * std::log2(1.5);

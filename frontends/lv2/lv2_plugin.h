@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -88,6 +90,11 @@ private:
     void sendValues(uint32_t frames);
     // Each file property that holds a path, as patch:Set, when owed.
     void sendFiles(LV2_Atom_Forge& forge, uint32_t frame);
+    // The paths for save; worker and restore, never run.
+    std::string savedScalePath();
+    void keepPaths(const std::string& scale, const std::string& mapping);
+    void savePaths(LV2_State_Store_Function store, LV2_State_Handle handle);
+    void restorePaths(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
     // After a restore: the control ports as the state says they stood.
     void adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type);
 
@@ -117,5 +124,9 @@ private:
     // Audio thread only: the scale's and the mapping's paths as last loaded
     // (empty: none), and whether the host is owed them.
     std::array<std::array<char, kMostPathBytes>, 2> filePaths{};
-    bool filesOwed = false;
+    Relaxed<bool> filesOwed{false};
+    // The same paths for save, which runs beside run: written by the worker
+    // and restore, read by save, under the lock (never taken in run).
+    std::mutex savedPathsLock;
+    std::array<std::string, 2> savedPaths;
 };

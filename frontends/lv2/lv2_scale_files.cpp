@@ -93,6 +93,7 @@ LV2_Worker_Status LumivoxLv2::work(LV2_Worker_Respond_Function respond,
         if (core.loadScale(scale, mapped ? mapping : std::string{})) {
             return LV2_WORKER_ERR_UNKNOWN;
         }
+        keepPaths(path, mapped ? kbmPath : std::string{});
         answer(respond, handle, FileKind::kScale, path);
         return answer(respond, handle, FileKind::kMapping, mapped ? kbmPath : std::string{});
     }
@@ -104,7 +105,18 @@ LV2_Worker_Status LumivoxLv2::work(LV2_Worker_Respond_Function respond,
     if (core.loadScale(scale, mapping)) {
         return LV2_WORKER_ERR_UNKNOWN;
     }
+    keepPaths(savedScalePath(), path);
     return answer(respond, handle, FileKind::kMapping, path);
+}
+
+std::string LumivoxLv2::savedScalePath() {
+    const std::lock_guard<std::mutex> hold(savedPathsLock);
+    return savedPaths[0];
+}
+
+void LumivoxLv2::keepPaths(const std::string& scale, const std::string& mapping) {
+    const std::lock_guard<std::mutex> hold(savedPathsLock);
+    savedPaths = {scale, mapping};
 }
 
 LV2_Worker_Status LumivoxLv2::workResponse(uint32_t size, const void* data) {

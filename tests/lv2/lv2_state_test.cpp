@@ -414,6 +414,8 @@ TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     const std::unique_ptr<LilvState, StateDeleter> state(instance.save());
     TestInstance restored(world);
     restored.restore(state.get());
+    restored.runWithAtoms(kBlock, {});
+    EXPECT_EQ(announcedFiles(world, restored), loaded) << "announced after the restore";
     const StereoRender again = restored.render(48000, kBlock, {{0, {0x90, 61, 127}}});
     EXPECT_NEAR(toneMagnitude(again.left, expected, TestInstance::kSampleRate), level, 0.02);
     std::filesystem::remove_all(folder);

@@ -295,7 +295,10 @@ const void* ClapInstance::hostExtension(const clap_host_t* /*host*/, const char*
                                      [](const clap_host_t* /*host*/) { return false; },
                                      [](const clap_host_t* /*host*/) { return false; },
                                      [](const clap_host_t* /*host*/, bool /*destroyed*/) {}};
-    static const clap_host_state_t state{[](const clap_host_t* /*host*/) {}};
+    static const clap_host_state_t state{[](const clap_host_t* host) {
+        self(host).noteMainThreadCall();
+        ++self(host).dirtyMarks;
+    }};
     if (id == nullptr) {
         return nullptr;
     }

@@ -145,6 +145,7 @@ public:
     std::vector<ClapOutputEvent> outputEvents;
     int rescans = 0;        // params rescan calls
     int flushRequests = 0;  // params request_flush calls
+    int dirtyMarks = 0;     // state mark_dirty calls
     // The sizes the plug-in asked for with the gui extension's
     // request_resize, each granted.
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;

@@ -241,11 +241,32 @@ const v3_event_list_cpp kEventTable{
 }  // namespace
 
 struct Vst3Host::Handler {
+    // The second interface of the same handler, with a face of its own.
+    struct Second {
+        const void* table;
+        Handler* owner;
+    };
     const void* table;
     Vst3Host* host;
+    Second second;
 
     static v3_result V3_API query(void* self, const v3_tuid iid, void** obj) {
+        if (sameId(iid, v3_component_handler2_iid)) {
+            *obj = &objectOf<Handler>(self).second;
+            return V3_OK;
+        }
         return answerFor<Handler>(self, iid, obj, v3_component_handler_iid);
+    }
+    static v3_result V3_API querySecond(void* self, const v3_tuid iid, void** obj) {
+        return query(objectOf<Second>(self).owner, iid, obj);
+    }
+    static v3_result V3_API setDirty(void* self, v3_bool state) {
+        record(objectOf<Second>(self).owner, {Vst3HandlerCall::kSetDirty, 0, state ? 1.0 : 0.0});
+        return V3_OK;
+    }
+    static v3_result V3_API notSupported(void* /*self*/) { return V3_NOT_IMPLEMENTED; }
+    static v3_result V3_API openEditor(void* /*self*/, const char* /*name*/) {
+        return V3_NOT_IMPLEMENTED;
     }
     static void record(void* self, Vst3HandlerCall call) {
         objectOf<Handler>(self).host->calls.push_back(call);
@@ -276,6 +297,14 @@ struct HandlerTable {
 const HandlerTable kHandlerTable{{Vst3Host::Handler::query, noCount, noCount},
                                  {Vst3Host::Handler::begin, Vst3Host::Handler::perform,
                                   Vst3Host::Handler::end, Vst3Host::Handler::restart}};
+struct SecondHandlerTable {
+    v3_funknown unknown;
+    v3_component_handler2 handler;
+};
+const SecondHandlerTable kSecondHandlerTable{
+    {Vst3Host::Handler::querySecond, noCount, noCount},
+    {Vst3Host::Handler::setDirty, Vst3Host::Handler::openEditor, Vst3Host::Handler::notSupported,
+     Vst3Host::Handler::notSupported}};
 }  // namespace
 
 // The frame the view sits in, and the run loop it finds there.
@@ -400,7 +429,8 @@ Vst3Host::Vst3Host(const std::string& bundle) : library(vst3ModulePath(bundle)) 
         error_ = "no processor or controller";
         return;
     }
-    handler = new Handler{&kHandlerTable, this};
+    handler = new Handler{&kHandlerTable, this, {&kSecondHandlerTable, nullptr}};
+    handler->second.owner = handler;
     v3_cpp_obj(controller_)
         ->set_component_handler(controller_, reinterpret_cast<v3_component_handler**>(handler));
 }

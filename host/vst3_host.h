@@ -42,9 +42,9 @@ struct Vst3Note {
 
 // What the plug-in told the host's component handler.
 struct Vst3HandlerCall {
-    enum Kind { kBegin, kPerform, kEnd, kRestart } kind;
+    enum Kind { kBegin, kPerform, kEnd, kRestart, kSetDirty } kind;
     uint32_t id;
-    double value;  // the flags for kRestart
+    double value;  // the flags for kRestart, the state (0 or 1) for kSetDirty
 };
 
 class Vst3Host {

@@ -160,6 +160,8 @@ private:
                                                    std::string& description);
     void takeScale(std::string_view scl, std::string_view kbm, std::string named,
                    const std::vector<float>& keys);
+    // A scale taken or cleared by a load (not a restore): the host saves it.
+    void reportStateChanged();
     void takeNote(int32_t status, int32_t note, int32_t velocity);
     // Audio thread: whether a released slot may take a new pitch, and which
     // released slot still fading a new note takes (freeSlot when none fits).

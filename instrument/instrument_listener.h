@@ -23,6 +23,9 @@ public:
     virtual void endGesture(int32_t index) = 0;
     // Every value may have changed at once (a restored state): re-read them.
     virtual void reloadAll() = 0;
+    // Something outside the parameters changed (a scale loaded from the
+    // editor): a host that saves only changed sessions must save this one.
+    virtual void stateChanged() {}
 };
 
 class InstrumentView {

@@ -29,6 +29,7 @@ scala::Read<scala::Keys> Instrument::readScaleTexts(std::string_view scl, std::s
 std::optional<std::string> Instrument::loadScale(std::string_view scl, std::string_view kbm) {
     if (scl.empty()) {
         clearScale();
+        reportStateChanged();
         return std::nullopt;
     }
     std::string named;
@@ -41,7 +42,14 @@ std::optional<std::string> Instrument::loadScale(std::string_view scl, std::stri
                message.substr(colon);
     }
     takeScale(scl, kbm, std::move(named), keys.value->frequencies);
+    reportStateChanged();
     return std::nullopt;
+}
+
+void Instrument::reportStateChanged() {
+    if (host != nullptr) {
+        host->stateChanged();
+    }
 }
 
 void Instrument::takeScale(std::string_view scl, std::string_view kbm, std::string named,

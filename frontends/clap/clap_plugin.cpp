@@ -45,6 +45,7 @@ bool LumivoxClap::init() {
     hostTimers = hostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
     hostFds = hostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
     hostGui = hostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
+    hostState = hostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
     return true;
 }
 
@@ -163,5 +164,12 @@ void LumivoxClap::reloadAll() {
     // A restored state: the host reads every value again and records none.
     if (hostParams != nullptr && hostParams->rescan != nullptr) {
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    }
+}
+
+void LumivoxClap::stateChanged() {
+    // mark_dirty is a main-thread call; the editor loads its scales there.
+    if (hostState != nullptr && hostState->mark_dirty != nullptr && !offMainThread()) {
+        hostState->mark_dirty(host);
     }
 }

@@ -93,6 +93,7 @@ private:
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
     void reloadAll() override;
+    void stateChanged() override;
 
     [[nodiscard]] bool inReportScope() const;
     void takeEvent(const clap_event_header_t& event);
@@ -111,6 +112,7 @@ private:
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_posix_fd_support_t* hostFds = nullptr;
     const clap_host_gui_t* hostGui = nullptr;
+    const clap_host_state_t* hostState = nullptr;
 
     PendingReports pending;
     double sampleRate = 48000.0;

@@ -68,8 +68,8 @@ LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
     return instanceOf(handle)->work(respond, respondHandle, size, data);
 }
 
-LV2_Worker_Status workResponse(LV2_Handle /*handle*/, uint32_t /*size*/, const void* /*body*/) {
-    return LV2_WORKER_SUCCESS;
+LV2_Worker_Status workResponse(LV2_Handle handle, uint32_t size, const void* body) {
+    return instanceOf(handle)->workResponse(size, body);
 }
 
 const void* extensionData(const char* uri) {

@@ -9,11 +9,18 @@
 
 void LumivoxLv2::takeMessage(const LV2_Atom_Object& message) {
     if (message.body.otype == urids.request) {
+        // A UI that opens after a load learns the files too.
         valuesRequested = true;
+        filesOwed = true;
         return;
     }
     if (message.body.otype == urids.patchSet) {
         takeFileSet(message);
+        return;
+    }
+    if (message.body.otype == urids.patchGet) {
+        // With or without a property: ours are only the two files.
+        filesOwed = true;
         return;
     }
     if (message.body.otype != urids.set) {
@@ -55,6 +62,7 @@ void LumivoxLv2::sendValues(uint32_t frames) {
         changed =
             changed || std::bit_cast<uint32_t>(plain[i]) != std::bit_cast<uint32_t>(sentPlain[i]);
     }
+    sendFiles(forge, frames > 0 ? frames - 1 : 0);
     if (changed) {
         // A buffer too small for the message leaves it for the next run.
         LV2_Atom_Forge_Frame object{};

@@ -43,6 +43,7 @@ LumivoxLv2::Urids::Urids(const LV2_URID_Map& map)
       atomPath(map.map(map.handle, LV2_ATOM__Path)),
       atomUrid(map.map(map.handle, LV2_ATOM__URID)),
       patchSet(map.map(map.handle, LV2_PATCH__Set)),
+      patchGet(map.map(map.handle, LV2_PATCH__Get)),
       patchProperty(map.map(map.handle, LV2_PATCH__property)),
       patchValue(map.map(map.handle, LV2_PATCH__value)),
       scaleFile(map.map(map.handle, lv2_uris::kScaleFile)),

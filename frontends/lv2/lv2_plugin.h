@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -42,6 +44,12 @@ public:
     void setWorker(const LV2_Worker_Schedule* worker) { schedule = worker; }
     LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
                            uint32_t size, const void* data);
+    // Audio thread: the path of a file the worker loaded, kept to answer a
+    // host's patch:Get and announced with patch:Set at the end of the run.
+    LV2_Worker_Status workResponse(uint32_t size, const void* data);
+
+    // The longest path a file property takes, its NUL included.
+    static constexpr uint32_t kMostPathBytes = 4096;
 
 private:
     struct Urids {
@@ -64,6 +72,7 @@ private:
         LV2_URID atomPath;
         LV2_URID atomUrid;
         LV2_URID patchSet;
+        LV2_URID patchGet;
         LV2_URID patchProperty;
         LV2_URID patchValue;
         LV2_URID scaleFile;
@@ -79,6 +88,13 @@ private:
     void takeMessage(const LV2_Atom_Object& message);
     // The values the instrument holds, to the UI when they changed or were asked for.
     void sendValues(uint32_t frames);
+    // Each file property that holds a path, as patch:Set, when owed.
+    void sendFiles(LV2_Atom_Forge& forge, uint32_t frame);
+    // The paths for save; worker and restore, never run.
+    std::string savedScalePath();
+    void keepPaths(const std::string& scale, const std::string& mapping);
+    void savePaths(LV2_State_Store_Function store, LV2_State_Handle handle);
+    void restorePaths(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
     // After a restore: the control ports as the state says they stood.
     void adoptPortValues(const LV2_Atom_Vector_Body* saved, uint32_t size, LV2_URID type);
 
@@ -105,4 +121,12 @@ private:
     Relaxed<bool> valuesRequested{true};
     HeldNotes heldNotes;
     const LV2_Worker_Schedule* schedule = nullptr;
+    // Audio thread only: the scale's and the mapping's paths as last loaded
+    // (empty: none), and whether the host is owed them.
+    std::array<std::array<char, kMostPathBytes>, 2> filePaths{};
+    Relaxed<bool> filesOwed{false};
+    // The same paths for save, which runs beside run: written by the worker
+    // and restore, read by save, under the lock (never taken in run).
+    std::mutex savedPathsLock;
+    std::array<std::string, 2> savedPaths;
 };

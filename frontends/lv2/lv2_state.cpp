@@ -26,7 +26,49 @@ LV2_State_Status LumivoxLv2::save(LV2_State_Store_Function store, LV2_State_Hand
     for (int32_t i = 0; i < kNumParams; ++i) {
         ports.values[i] = lastPortValues[i];
     }
-    return store(handle, urids.portsKey, &ports, sizeof(ports), urids.atomVector, kFlags);
+    const LV2_State_Status portsStored =
+        store(handle, urids.portsKey, &ports, sizeof(ports), urids.atomVector, kFlags);
+    if (portsStored == LV2_STATE_SUCCESS) {
+        savePaths(store, handle);
+    }
+    return portsStored;
+}
+
+// The files' paths, for the host to show after a reload: the scale itself
+// comes back from the instrument's state, whether or not its file still is
+// where it was.
+void LumivoxLv2::savePaths(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    const std::array<std::string, 2> paths = [this] {
+        const std::lock_guard<std::mutex> hold(savedPathsLock);
+        return savedPaths;
+    }();
+    const std::array<LV2_URID, 2> keys{urids.scaleFile, urids.mappingFile};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!paths[i].empty()) {
+            store(handle, keys[i], paths[i].c_str(), paths[i].size() + 1, urids.atomPath,
+                  LV2_STATE_IS_POD);
+        }
+    }
+}
+
+void LumivoxLv2::restorePaths(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    const std::array<LV2_URID, 2> keys{urids.scaleFile, urids.mappingFile};
+    std::array<std::string, 2> paths;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        size_t size = 0;
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        const void* saved = retrieve(handle, keys[i], &size, &type, &flags);
+        const auto* text = static_cast<const char*>(saved);
+        if (text != nullptr && type == urids.atomPath && size > 1 && size <= kMostPathBytes &&
+            text[size - 1] == '\0') {
+            paths[i] = text;
+        }
+        filePaths[i].fill('\0');
+        std::memcpy(filePaths[i].data(), paths[i].data(), paths[i].size());
+    }
+    keepPaths(paths[0], paths[1]);
+    filesOwed = true;
 }
 
 LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
@@ -44,6 +86,7 @@ LV2_State_Status LumivoxLv2::restore(LV2_State_Retrieve_Function retrieve,
     const void* ports = retrieve(handle, urids.portsKey, &size, &type, &flags);
     adoptPortValues(static_cast<const LV2_Atom_Vector_Body*>(ports), static_cast<uint32_t>(size),
                     type);
+    restorePaths(retrieve, handle);
     valuesRequested = true;
     return LV2_STATE_SUCCESS;
 }

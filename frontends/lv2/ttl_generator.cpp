@@ -180,7 +180,7 @@ std::string plugin() {
     ttl +=
         "    a lv2:OutputPort, atom:AtomPort ;\n"
         "    atom:bufferType atom:Sequence ;\n"
-        "    atom:supports atom:Object ;\n"
+        "    atom:supports atom:Object, patch:Message ;\n"
         "    lv2:designation lv2:control ;\n"
         "    rsz:minimumSize 1024 ;\n"
         "    lv2:index " +

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <lv2/atom/util.h>
+#include <lv2/patch/patch.h>
 
 #include "lv2_ports.h"
 #include "lv2_uris.h"
@@ -31,6 +32,12 @@ Lv2UiControls::Lv2UiControls(const LV2_URID_Map& map, LV2UI_Write_Function write
       set(map.map(map.handle, lv2_uris::kSet)),
       indexKey(map.map(map.handle, lv2_uris::kIndex)),
       valueKey(map.map(map.handle, lv2_uris::kValue)),
+      patchSet(map.map(map.handle, LV2_PATCH__Set)),
+      patchProperty(map.map(map.handle, LV2_PATCH__property)),
+      patchValue(map.map(map.handle, LV2_PATCH__value)),
+      atomPath(map.map(map.handle, LV2_ATOM__Path)),
+      atomUrid(map.map(map.handle, LV2_ATOM__URID)),
+      scaleFile(map.map(map.handle, lv2_uris::kScaleFile)),
       message(kMessageBytes) {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
     for (int32_t i = 0; i < kNumParams; ++i) {
@@ -120,6 +127,10 @@ void Lv2UiControls::takeAtom(const LV2_Atom& atom) {
         return;
     }
     const auto& object = reinterpret_cast<const LV2_Atom_Object&>(atom);
+    if (object.body.otype == patchSet) {
+        takeFileReport(object);
+        return;
+    }
     if (object.body.otype != values) {
         return;
     }

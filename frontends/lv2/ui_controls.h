@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <lv2/atom/forge.h>
@@ -37,11 +38,17 @@ public:
     [[nodiscard]] float plainValue(int32_t index) const override {
         return plain[static_cast<size_t>(index)];
     }
+    // The scale as the plug-in last announced its file (ui_scale_file.cpp).
+    [[nodiscard]] std::string scaleDescription() const override { return description; }
+    [[nodiscard]] uint32_t scaleChanges() const override { return descriptionChanges; }
 
 private:
     void takePlain(int32_t index, float value);
     void takeAtom(const LV2_Atom& atom);
     void sendToPlugin(const LV2_Atom& atom);
+    // A patch:Set of a file property from the plug-in: the scale's file is
+    // read here for its description line.
+    void takeFileReport(const LV2_Atom_Object& object);
 
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
@@ -57,6 +64,12 @@ private:
     LV2_URID set;
     LV2_URID indexKey;
     LV2_URID valueKey;
+    LV2_URID patchSet;
+    LV2_URID patchProperty;
+    LV2_URID patchValue;
+    LV2_URID atomPath;
+    LV2_URID atomUrid;
+    LV2_URID scaleFile;
     std::array<float, kNumParams> plain{};
     // Once the plug-in reports, its values rule: the host's control ports
     // may hold stale harmonic levels (another voice's) that would hide them.
@@ -65,4 +78,6 @@ private:
     // hand and would pull them back while they move.
     std::array<bool, kNumParams> grabbed{};
     std::vector<uint8_t> message;
+    std::string description;
+    uint32_t descriptionChanges = 0;
 };

@@ -32,3 +32,7 @@ void LumivoxVst2::reloadAll() {
     }
     callHost(audioMasterUpdateDisplay);
 }
+
+// The format has no word for a changed session of its own; hosts take a
+// display update as the sign that the chunk changed.
+void LumivoxVst2::stateChanged() { callHost(audioMasterUpdateDisplay); }

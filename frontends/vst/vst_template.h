@@ -61,6 +61,7 @@ private:
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
     void reloadAll() override;
+    void stateChanged() override;
     void deliver(const TimedMidi& event);
 
     Instrument core{this};

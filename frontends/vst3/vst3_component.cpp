@@ -144,6 +144,21 @@ void LumivoxVst3::reloadAll() {
     }
 }
 
+void LumivoxVst3::stateChanged() {
+    // The second handler interface is optional; a host without it hears of
+    // the scale only when it saves anyway.
+    if (handler == nullptr || onProcessThread()) {
+        return;
+    }
+    v3_component_handler2** second = nullptr;
+    if (v3_cpp_obj_query_interface(handler, v3_component_handler2_iid, &second) != V3_OK ||
+        second == nullptr) {
+        return;
+    }
+    v3_cpp_obj(second)->set_dirty(second, true);
+    v3_cpp_obj_unref(second);
+}
+
 v3_result LumivoxVst3::writeState(v3_bstream** stream) {
     if (stream == nullptr) {
         return V3_INVALID_ARG;

@@ -76,6 +76,7 @@ private:
     void beginGesture(int32_t index) override;
     void endGesture(int32_t index) override;
     void reloadAll() override;
+    void stateChanged() override;
 
     // --- process, in vst3_process.cpp
     v3_result process(v3_process_data& data);

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -316,4 +318,33 @@ TEST_F(ClapEditor, WithoutTheHostsScaleTheDesktopsIsTaken) {
     gui->destroy(plugin);
     XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
     XSync(display, False);
+}
+
+// A scale picked from the editor's menu is a change of the session that no
+// parameter carries: the host hears it through the state extension.
+TEST_F(ClapEditor, AScalePickedInTheEditorMarksTheHostsStateDirty) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "lumivox-clap-editor-scales";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "fifths.scl") << "fifths\n1\n3/2\n";
+    setenv("LUMIVOX_SCALES", folder.c_str(), 1);
+    const clap_plugin_t* plugin = instance.plugin();
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin, &window));
+    ASSERT_TRUE(gui->show(plugin));
+    loop([&] { return instance.fireTimers(); });
+    EXPECT_EQ(instance.dirtyMarks, 0);
+    // The scale menu opened, its last entry (the folder's one file) picked.
+    ASSERT_TRUE(xdotool("mousemove 50 20 click 1"));
+    loop([&] { return instance.fireTimers(); });
+    ASSERT_TRUE(xdotool("key End key Return"));
+    loop([&] { return instance.fireTimers(); });
+    EXPECT_EQ(instance.dirtyMarks, 1);
+    EXPECT_EQ(instance.wrongThreadCalls, 0);
+    gui->destroy(plugin);
+    unsetenv("LUMIVOX_SCALES");
+    std::filesystem::remove_all(folder);
 }

@@ -380,14 +380,21 @@ TEST_F(EditorScaleTest, TheLineShowsTheScaleAndTheMenuLoadsTheFoldersFiles) {
     EXPECT_EQ(line(), "no scale: Tuning Scale plays Equal");
     ASSERT_EQ(editor->scaleMenu.menu->getNbEntries(), ScaleMenu::kFirstFile + 2);
     EXPECT_STREQ(editor->scaleMenu.menu->getEntry(ScaleMenu::kFirstFile), "just.scl");
+    // Each load and clear tells the host that its session changed; the
+    // refused file does not.
+    const auto updates = [&] { return reportsOf(audioMasterUpdateDisplay).size(); };
+    const size_t before = updates();
     editor->scaleMenu.menu->pick(ScaleMenu::kFirstFile);
     EXPECT_EQ(line(), "Just major");
     EXPECT_EQ(effect->instrument().scaleTexts()[1], "0\n0\n127\n60\n69\n432\n0\n") << "its mapping";
+    EXPECT_EQ(updates(), before + 1);
     editor->scaleMenu.menu->pick(ScaleMenu::kFirstFile + 1);
     EXPECT_EQ(line(), "zero.scl: line 4 of the scale: '0/1' is a ratio of zero");
     EXPECT_EQ(effect->instrument().scaleDescription(), "Just major") << "nothing changed";
+    EXPECT_EQ(updates(), before + 1);
     editor->scaleMenu.menu->pick(ScaleMenu::kNoScale);
     EXPECT_EQ(effect->instrument().scaleDescription(), "");
+    EXPECT_EQ(updates(), before + 2);
     // A scale that a restored state brings shows at the next idle.
     effect->instrument().loadScale("From a state\n1\n2/1\n", "");
     editor->idle();

@@ -12,7 +12,7 @@
 #include "neutral_settings.h"
 
 struct Report {
-    enum class Kind { Automate, Begin, End, Reload, Changed };
+    enum class Kind { Automate, Begin, End, Reload, Changed, StateChanged };
     Kind kind;
     int32_t index;
     float value;
@@ -28,6 +28,7 @@ public:
     }
     void endGesture(int32_t index) override { reports.push_back({Report::Kind::End, index, 0}); }
     void reloadAll() override { reports.push_back({Report::Kind::Reload, -1, 0}); }
+    void stateChanged() override { reports.push_back({Report::Kind::StateChanged, -1, 0}); }
     void parameterChanged(int32_t index, float normalized) override {
         reports.push_back({Report::Kind::Changed, index, normalized});
     }

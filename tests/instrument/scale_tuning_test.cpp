@@ -149,4 +149,24 @@ TEST_F(ScaleTuningTest, TheScaleSurvivesSaveAndRestoreAndAStateWithoutOneRestore
     EXPECT_EQ(instrument.scaleTexts(), (std::array<std::string, 2>{}));
 }
 
+// A host that saves only changed sessions hears of each load and clear; a
+// refused file changed nothing and a restore is the host's own doing.
+TEST_F(ScaleTuningTest, ALoadOrAClearTellsTheHostTheStateChangedARefusalOrARestoreDoesNot) {
+    const auto saved = [&] {
+        const std::span<const uint8_t> bytes = instrument.saveState();
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }();
+    const auto changes = [&] { return recorder.of(Report::Kind::StateChanged).size(); };
+    forget();
+    ASSERT_EQ(instrument.loadScale(kMajor, kWhiteKeys), std::nullopt);
+    EXPECT_EQ(changes(), 1U);
+    ASSERT_TRUE(instrument.loadScale("bad\n2\n3/2\n0/1\n", ""));
+    EXPECT_EQ(changes(), 1U);
+    ASSERT_TRUE(instrument.restoreState(saved));
+    EXPECT_EQ(changes(), 1U);
+    ASSERT_EQ(instrument.loadScale(kMajor, ""), std::nullopt);
+    ASSERT_EQ(instrument.loadScale("", ""), std::nullopt);
+    EXPECT_EQ(changes(), 3U);
+}
+
 }  // namespace

@@ -329,6 +329,48 @@ std::vector<uint8_t> fileMessage(UridMap& urids, const char* property, const std
     return buffer;
 }
 
+// The file properties the plug-in announced in the last run, by property.
+std::map<std::string, std::string> announcedFiles(TestWorld& world, const TestInstance& instance) {
+    UridMap& urids = world.urids();
+    std::map<std::string, std::string> files;
+    for (const auto& bytes : instance.notifications()) {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(bytes.data());
+        if (object->atom.type != urids.map(LV2_ATOM__Object) ||
+            object->body.otype != urids.map(LV2_PATCH__Set)) {
+            continue;
+        }
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, urids.map(LV2_PATCH__property), &property,
+                            urids.map(LV2_PATCH__value), &value, 0);
+        if (property == nullptr || value == nullptr ||
+            property->type != urids.map(LV2_ATOM__URID) ||
+            value->type != urids.map(LV2_ATOM__Path)) {
+            ADD_FAILURE() << "a patch:Set without a URID property and a path";
+            continue;
+        }
+        const LV2_URID which = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+        const std::string name = which == urids.map(lv2_uris::kScaleFile)     ? "scale"
+                                 : which == urids.map(lv2_uris::kMappingFile) ? "mapping"
+                                                                              : "other";
+        files[name] = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+    }
+    return files;
+}
+
+// A body-less object: the host's patch:Get, or the UI's request as it opens.
+std::vector<uint8_t> emptyMessage(UridMap& urids, const char* type) {
+    std::vector<uint8_t> buffer(64);
+    LV2_Atom_Forge forge{};
+    lv2_atom_forge_init(&forge, static_cast<LV2_URID_Map*>(urids.mapFeature()->data));
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame{};
+    lv2_atom_forge_object(&forge, &frame, 0, urids.map(type));
+    lv2_atom_forge_pop(&forge, &frame);
+    buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
+    return buffer;
+}
+
 TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     const std::string folder = std::filesystem::temp_directory_path() / "lumivox-lv2-scales";
     std::filesystem::create_directories(folder);
@@ -344,10 +386,22 @@ TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     instance.setPort(kParamTuning, 2.0F);  // Scale
     instance.setPort(kParamMidi, 1.0F);
     instance.setPort(kParamHarm1, 80.0F);
+    EXPECT_TRUE(announcedFiles(world, instance).empty()) << "nothing loaded, nothing owed";
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), LV2_PATCH__Get)});
+    EXPECT_TRUE(announcedFiles(world, instance).empty());
     instance.runWithAtoms(
         kBlock, {fileMessage(world.urids(), lv2_uris::kScaleFile, folder + "/nineteen.scl")});
+    // The load announced to the host: the scale and the mapping beside it.
+    const std::map<std::string, std::string> loaded{{"scale", folder + "/nineteen.scl"},
+                                                    {"mapping", folder + "/nineteen.kbm"}};
+    EXPECT_EQ(announcedFiles(world, instance), loaded);
     instance.runWithAtoms(
         kBlock, {fileMessage(world.urids(), lv2_uris::kMappingFile, folder + "/broken.kbm")});
+    EXPECT_TRUE(announcedFiles(world, instance).empty()) << "a refused file is not announced";
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), LV2_PATCH__Get)});
+    EXPECT_EQ(announcedFiles(world, instance), loaded) << "the host's patch:Get answered";
+    instance.runWithAtoms(kBlock, {emptyMessage(world.urids(), lv2_uris::kRequest)});
+    EXPECT_EQ(announcedFiles(world, instance), loaded) << "a UI that opens learns them";
     const double expected = 300.0 * std::pow(2.0, 1.0 / 19.0);
     // 80 % of a fundamental at the default Volume's gain, log2(1.5).
     const double level = 0.9 * 80.0 / 250.0 * std::log2(1.5);
@@ -360,6 +414,8 @@ TEST_F(Lv2State, AScaleFileSetByTheHostPlaysAndComesBackWithTheState) {
     const std::unique_ptr<LilvState, StateDeleter> state(instance.save());
     TestInstance restored(world);
     restored.restore(state.get());
+    restored.runWithAtoms(kBlock, {});
+    EXPECT_EQ(announcedFiles(world, restored), loaded) << "announced after the restore";
     const StereoRender again = restored.render(48000, kBlock, {{0, {0x90, 61, 127}}});
     EXPECT_NEAR(toneMagnitude(again.left, expected, TestInstance::kSampleRate), level, 0.02);
     std::filesystem::remove_all(folder);

@@ -5,10 +5,13 @@
 
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
+#include <lv2/patch/patch.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,4 +168,40 @@ TEST_F(Lv2UiControlsTest, SmoothLivesOnTheFirstPortAfterTheOlderOnes) {
     EXPECT_FLOAT_EQ(controls.getParameter(kParamSmooth), 0.5F);
     portValue(lv2_ports::kControlIn, 7.0F);
     EXPECT_EQ(controls.plainValue(kParamSmooth), 125.0F);
+}
+// The plug-in announces the scale's file after a load (or when the host
+// asks): the editor's description line follows, read from the file; the
+// mapping's announcement leaves it alone.
+TEST_F(Lv2UiControlsTest, TheScaleFileThePluginAnnouncesGivesTheDescriptionLine) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "lumivox-lv2-ui-scales";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "fifths.scl") << "! a comment first\nPure fifths\n1\n3/2\n";
+    std::ofstream(folder / "fifths.kbm") << "0\n0\n127\n60\n60\n300\n0\n";
+    const auto fileSet = [&](const char* property, const std::string& path) {
+        std::vector<uint8_t> buffer(256 + path.size());
+        LV2_Atom_Forge forge{};
+        lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&urids.map()));
+        lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+        LV2_Atom_Forge_Frame frame{};
+        lv2_atom_forge_object(&forge, &frame, 0, urids(LV2_PATCH__Set));
+        lv2_atom_forge_key(&forge, urids(LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, urids(property));
+        lv2_atom_forge_key(&forge, urids(LV2_PATCH__value));
+        lv2_atom_forge_path(&forge, path.c_str(), static_cast<uint32_t>(path.size()));
+        lv2_atom_forge_pop(&forge, &frame);
+        buffer.resize(sizeof(LV2_Atom) + reinterpret_cast<LV2_Atom*>(buffer.data())->size);
+        return buffer;
+    };
+    EXPECT_EQ(controls.scaleDescription(), "");
+    const uint32_t before = controls.scaleChanges();
+    notify(fileSet(lv2_uris::kScaleFile, (folder / "fifths.scl").string()));
+    EXPECT_EQ(controls.scaleDescription(), "Pure fifths");
+    EXPECT_NE(controls.scaleChanges(), before);
+    const uint32_t loaded = controls.scaleChanges();
+    notify(fileSet(lv2_uris::kMappingFile, (folder / "fifths.kbm").string()));
+    EXPECT_EQ(controls.scaleChanges(), loaded);
+    EXPECT_EQ(controls.scaleDescription(), "Pure fifths");
+    EXPECT_TRUE(written.empty()) << "a report is not sent back";
+    std::filesystem::remove_all(folder);
 }

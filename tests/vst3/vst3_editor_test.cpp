@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +295,34 @@ TEST_F(Vst3EditorWindow, AtTheHostsContentScaleTheSizeTheClicksAndTheKeysFollowI
         EXPECT_EQ(v3_cpp_obj(view)->on_key_down(view, 0, kHome, 0), V3_TRUE);
         EXPECT_EQ(host.normalized(kParamChords), 0.0);
     }
+}
+
+// A scale picked from the editor's menu changes the session outside every
+// parameter: the host's second handler interface hears it as dirty.
+TEST_F(Vst3EditorWindow, AScalePickedInTheEditorSetsTheHostDirty) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "lumivox-vst3-editor-scales";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "fifths.scl") << "fifths\n1\n3/2\n";
+    setenv("LUMIVOX_SCALES", folder.c_str(), 1);
+    ASSERT_TRUE(
+        host.openView(reinterpret_cast<void*>(parent)));  // NOLINT(performance-no-int-to-ptr)
+    runLoop();
+    host.clearHandlerCalls();
+    // The scale menu opened, its last entry (the folder's one file) picked.
+    ASSERT_TRUE(xdotool("mousemove 50 20 click 1"));
+    runLoop();
+    ASSERT_TRUE(xdotool("key End key Return"));
+    runLoop();
+    std::vector<double> dirty;
+    for (const Vst3HandlerCall& call : host.handlerCalls()) {
+        if (call.kind == Vst3HandlerCall::kSetDirty) {
+            dirty.push_back(call.value);
+        }
+    }
+    EXPECT_EQ(dirty, std::vector<double>{1.0});
+    unsetenv("LUMIVOX_SCALES");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -84,29 +84,13 @@ void measure(benchmark::State& state, Workload workload, SmoothState smooth, int
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        static_cast<double>(block),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countFrames(state, block);
 }
 
 }  // namespace
 
 void registerSmoothRows(bool smoke) {
-    static constexpr int32_t kBlocks[] = {32, 256, 1024};
-    for (const Workload workload : kSmoothWorkloads) {
-        for (const int32_t block : kBlocks) {
-            if (smoke && block != 256) {
-                continue;
-            }
-            for (const SmoothState smooth : kStates) {
-                const std::string name = std::string(workloadName(workload)) + "/smooth_" +
-                                         stateName(smooth) + "/block:" + std::to_string(block);
-                rows().add(name, {workload, block}, smooth, [=](benchmark::State& state) {
-                    measure(state, workload, smooth, block);
-                });
-            }
-        }
-    }
+    rows().addAll(smoke, "smooth", kSmoothWorkloads, kStates, stateName, measure);
 }
 
 bool noteSmoothRun(const benchmark::BenchmarkReporter::Run& run) { return rows().note(run); }

@@ -35,6 +35,29 @@ public:
         })->Unit(benchmark::kMicrosecond);
     }
 
+    // A row per workload, block (only 256 in a smoke run) and state, named
+    // "<workload>/<prefix>_<state>/block:<frames>"; measure(state, workload,
+    // one of states, block) times one.
+    template <typename Workloads, typename States, typename NameOf, typename Measure>
+    void addAll(bool smoke, const char* prefix, const Workloads& workloads, const States& states,
+                NameOf nameOf, Measure measure) {
+        static constexpr int32_t kBlocks[] = {32, 256, 1024};
+        for (const Workload workload : workloads) {
+            for (const int32_t block : kBlocks) {
+                if (smoke && block != 256) {
+                    continue;
+                }
+                for (const State state : states) {
+                    const std::string name = std::string(workloadName(workload)) + "/" + prefix +
+                                             "_" + nameOf(state) +
+                                             "/block:" + std::to_string(block);
+                    add(name, {workload, block}, state,
+                        [=](benchmark::State& s) { measure(s, workload, state, block); });
+                }
+            }
+        }
+    }
+
     // Keeps the fastest repetition of a row of these; false for another's.
     bool note(const benchmark::BenchmarkReporter::Run& run) {
         const auto found = names.find(run.run_name.str());
@@ -61,6 +84,13 @@ private:
     };
     std::map<std::string, Registered> names;
 };
+
+// The cost of a benchmark row as ns per frame of a block.
+inline void countFrames(benchmark::State& state, int32_t block) {
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(block),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 inline double stateRatio(double numerator, double denominator) {
     return denominator > 0.0 && numerator > 0.0 ? numerator / denominator : 0.0;

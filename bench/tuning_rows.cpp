@@ -108,29 +108,13 @@ void measure(benchmark::State& state, Workload workload, TuningState tuning, int
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        static_cast<double>(block),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countFrames(state, block);
 }
 
 }  // namespace
 
 void registerTuningRows(bool smoke) {
-    static constexpr int32_t kBlocks[] = {32, 256, 1024};
-    for (const Workload workload : kTuningWorkloads) {
-        for (const int32_t block : kBlocks) {
-            if (smoke && block != 256) {
-                continue;
-            }
-            for (const TuningState tuning : kStates) {
-                const std::string name = std::string(workloadName(workload)) + "/tuning_" +
-                                         stateName(tuning) + "/block:" + std::to_string(block);
-                rows().add(name, {workload, block}, tuning, [=](benchmark::State& state) {
-                    measure(state, workload, tuning, block);
-                });
-            }
-        }
-    }
+    rows().addAll(smoke, "tuning", kTuningWorkloads, kStates, stateName, measure);
 }
 
 bool noteTuningRun(const benchmark::BenchmarkReporter::Run& run) { return rows().note(run); }

@@ -82,24 +82,7 @@ void Instrument::setParameter(int32_t index, float normalized) {
         std::fabs(paramCache[index] - normalized) < kMinimumChange) {
         return;
     }
-    takeChange(index, normalized, plainFromNormalized(params.row(index), normalized));
-}
-
-void Instrument::setPlainParameter(int32_t index, float plain) {
-    if (!isParamIndex(index) || paramReadOnly(index) || !std::isfinite(plain)) {
-        return;
-    }
-    // Kept on the grid of normalized floats that every other format sends, so
-    // that a value shown alike sounds alike in every format.
-    const ParamEntry& row = params.row(index);
-    const float normalized = normalizedFromPlain(row, plain);
-    if (!std::isfinite(normalized) || std::fabs(paramCache[index] - normalized) < kMinimumChange) {
-        return;
-    }
-    takeChange(index, normalized, plainFromNormalized(row, normalized));
-}
-
-void Instrument::takeChange(int32_t index, float normalized, float plain) {
+    const float plain = plainFromNormalized(params.row(index), normalized);
     if (!isAcceptedPlain(index, plain)) {
         return;
     }
@@ -109,6 +92,15 @@ void Instrument::takeChange(int32_t index, float normalized, float plain) {
     paramCache[index] = normalized;
     if (view != nullptr) {
         view->parameterChanged(index, normalized);
+    }
+}
+
+void Instrument::setPlainParameter(int32_t index, float plain) {
+    // Through its normalized value, so that it lands on the grid of
+    // normalized floats that every other format sends: a value shown alike
+    // sounds alike in every format.
+    if (isParamIndex(index) && std::isfinite(plain)) {
+        setParameter(index, normalizedFromPlain(params.row(index), plain));
     }
 }
 

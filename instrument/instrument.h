@@ -137,8 +137,6 @@ public:
 
 private:
     [[nodiscard]] bool acceptsValue(int32_t index, float normalized) const;
-    // Stores and applies a change that passed every rule.
-    void takeChange(int32_t index, float normalized, float plain);
     void applyParameter(int32_t index, float normalized);
     void selectVoice(float selection);
     // Whether Headroom holds a ceiling rather than guarding Volume.

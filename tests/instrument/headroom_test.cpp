@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "block_cutter.h"
@@ -129,6 +130,28 @@ TEST(Headroom, CeilingHoldsThroughRandomPerformances) {
             peak = std::max({peak, peakOf(out.left), peakOf(out.right)});
         }
         EXPECT_LT(peak, kCeilingLevel) << "performance " << performance;
+    }
+}
+
+// A restored state brings its headroom back, whichever the instance held:
+// it plays as an instance set to the same values by hand.
+TEST(Headroom, ARestoredStateBringsItsHeadroomBack) {
+    for (const float saved : {kCeiling, kGuard}) {
+        Instrument source;
+        loudChord(source, saved, 0.0F);
+        const std::span<const uint8_t> form = source.saveState();
+        const std::vector<uint8_t> bytes(form.begin(), form.end());
+
+        Instrument restored;
+        restored.setParameter(kParamHeadroom, saved == kCeiling ? kGuard : kCeiling);
+        ASSERT_TRUE(restored.restoreState(bytes));
+        EXPECT_EQ(restored.paramValue(kParamHeadroom), saved);
+        Instrument byHand;
+        loudChord(byHand, saved, 0.0F);
+        const Stereo got = play(restored, fiveNotes(), 20000, 64);
+        const Stereo expected = play(byHand, fiveNotes(), 20000, 64);
+        EXPECT_EQ(got.left, expected.left) << "headroom " << saved;
+        EXPECT_EQ(peakOf(got.left) < kCeilingLevel, saved == kCeiling);
     }
 }
 
